@@ -1,0 +1,10 @@
+#include "emoji.h"
+
+namespace pickora {
+namespace {
+#include "emoji_table_data.inc"
+} // namespace
+
+std::span<const EmojiEntry> emojiTable() { return kEmojiTable; }
+
+} // namespace pickora

@@ -1,0 +1,95 @@
+#include "ranking.h"
+
+#include "collections/emoticons.h"
+#include "search/similarity_score.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <deque>
+
+namespace pickora {
+namespace {
+
+// The locale-independent Unicode lower-case mapping.
+std::u16string lowerCase(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), qsizetype(text.size())).toLower().toStdU16String();
+}
+
+// Prepared once per process: the rows never change, and splitting and lower-casing them on every
+// keystroke would cost more than scoring them.
+template <typename Row, typename Describe> std::deque<ScoreText> prepare(const Row& rows, Describe describe) {
+    std::deque<ScoreText> texts;
+    for (const auto& row : rows) texts.emplace_back(lowerCase(describe(row)));
+    return texts;
+}
+
+void appendJoined(std::u16string& out, std::span<const std::u16string_view> words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i) out += u' ';
+        out += words[i];
+    }
+}
+
+const std::deque<ScoreText>& emojiTexts() {
+    static const auto texts = prepare(emojiTable(), [](const EmojiEntry& e) {
+        std::u16string s(e.description);
+        s += u' ';
+        appendJoined(s, e.aliases);
+        s += u' ';
+        appendJoined(s, e.tags);
+        return s;
+    });
+    return texts;
+}
+
+const std::deque<ScoreText>& emoticonTexts() {
+    static const auto texts = prepare(emoticonTable(), [](const EmoticonRow& row) {
+        std::u16string s(row.description);
+        s += u' ';
+        appendJoined(s, row.emoticons);
+        return s;
+    });
+    return texts;
+}
+
+} // namespace
+
+std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
+    const auto table = emojiTable();
+    if (query.empty()) return {table.begin(), table.end()};
+
+    const ScoreText q(lowerCase(query));
+    const auto& texts = emojiTexts();
+    std::vector<EmojiEntry> result;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int score = similarityScoreAbove(texts[i], q, kRankThreshold);
+        if (score > kRankThreshold) {
+            result.push_back(table[i]);
+            result.back().ratio = score;
+        }
+    }
+    std::stable_sort(result.begin(), result.end(), [](const EmojiEntry& a, const EmojiEntry& b) {
+        return *a.ratio > *b.ratio;
+    });
+    return result;
+}
+
+std::vector<EmoticonEntry> rankEmoticons(std::u16string_view query) {
+    const auto& table = emoticonTable();
+    std::vector<std::pair<int, EmoticonEntry>> scored;
+    const ScoreText q(lowerCase(query));
+    const auto& texts = emoticonTexts();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int score = query.empty() ? 0 : similarityScoreAbove(texts[i], q, kRankThreshold);
+        if (!query.empty() && score <= kRankThreshold) continue;
+        for (auto emoticon : table[i].emoticons) scored.push_back({score, {emoticon, table[i].description}});
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<EmoticonEntry> result;
+    result.reserve(scored.size());
+    for (const auto& [score, entry] : scored) result.push_back(entry);
+    return result;
+}
+
+} // namespace pickora

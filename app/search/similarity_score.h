@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pickora {
+
+namespace detail {
+class PatternMask;
+}
+
+// The weighted ratio of two texts, an integer from 0 to 100, compared as UTF-16 code units.
+// No case folding, trimming or punctuation removal: callers lower-case both texts first.
+int similarityScore(std::u16string_view text, std::u16string_view query);
+
+// A text split and sorted once, for scoring it against many others (the table rows, or the
+// query of one ranking pass).
+class ScoreText {
+public:
+    explicit ScoreText(std::u16string text);
+    ~ScoreText();
+    ScoreText(const ScoreText&) = delete;
+    ScoreText& operator=(const ScoreText&) = delete;
+
+    const std::u16string& text() const { return text_; }
+
+private:
+    friend int similarityScoreAbove(const ScoreText&, const ScoreText&, int);
+    std::u16string text_;
+    std::u16string sorted_;                // tokens sorted, joined by blanks, trimmed
+    std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)
+    std::u16string distinct_;              // the non-empty distinct tokens joined by blanks
+    // Bit masks of text_, sorted_ and distinct_, made on first use: a query is compared with
+    // every row of a table, so its masks pay for themselves.
+    mutable std::array<std::unique_ptr<detail::PatternMask>, 3> masks_;
+    const detail::PatternMask& mask(int which) const;
+};
+
+// The weighted ratio when it is above `floor`; otherwise some value that is not above it.
+// Ranking only needs scores that pass its threshold, which lets it skip hopeless work.
+int similarityScoreAbove(const ScoreText& text, const ScoreText& query, int floor);
+
+} // namespace pickora
