@@ -61,6 +61,36 @@ namespace {
 using detail::PatternMask;
 using View = std::u16string_view;
 
+// Rounds a non-negative value to the nearest integer, halves away from zero (as std::round, but
+// inline: it runs several times per row).
+double roundHalfUp(double x) {
+    const double whole = double(int64_t(x));
+    return x - whole >= 0.5 ? whole + 1 : whole;
+}
+
+enum class Op : uint8_t { Insert, Delete, Replace };
+struct EditOp {
+    Op op;
+    uint32_t i, j;
+};
+
+// Working memory of one scoring thread, kept between calls so that a ranking pass allocates
+// nothing per row.
+struct Scratch {
+    std::vector<uint64_t> lcsWords;
+    std::vector<uint64_t> vp, vn, hp, hn;
+    std::vector<uint32_t> full;
+    std::vector<EditOp> ops;
+    std::vector<std::pair<char16_t, int16_t>> otherIds;
+    std::vector<int32_t> need, have;
+    std::vector<int16_t> ids;
+};
+
+Scratch& scratch() {
+    thread_local Scratch instance;
+    return instance;
+}
+
 bool isSpace(char16_t c) {
     return c == u' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
            c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
@@ -109,7 +139,7 @@ size_t lcsLength(const PatternMask& pm, View b) {
         const uint64_t used = pm.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << pm.size()) - 1;
         return size_t(std::popcount(~s & used));
     }
-    thread_local std::vector<uint64_t> s;
+    auto& s = scratch().lcsWords;
     s.assign(pm.words(), ~uint64_t(0));
     for (char16_t c : b) {
         const uint64_t* m = pm.row(c);
@@ -146,66 +176,60 @@ double indelRatio(size_t lengths, size_t common) {
 
 int simpleRatio(View a, View b) {
     if (a.empty() && b.empty()) return 0;
-    return int(std::round(100.0 * indelRatio(a.size() + b.size(), lcsLength(a, b))));
+    return int(roundHalfUp(100.0 * indelRatio(a.size() + b.size(), lcsLength(a, b))));
 }
 
 struct Block {
     size_t i, j;
 };
 
-enum class Op : uint8_t { Insert, Delete, Replace };
-struct EditOp {
-    Op op;
-    uint32_t i, j;
-};
-
 // The walk back through the edit-distance matrix of the middle parts of s and l (rows follow s,
 // columns follow l). `Cells` answers the three differences the walk looks at.
 template <typename Cells>
-void walkBack(const Cells& cells, View s, View l, size_t pre, size_t m, size_t n, std::vector<EditOp>& ops) {
+size_t walkBack(const Cells& cells, View s, View l, size_t pre, size_t m, size_t n, EditOp* ops) {
     enum { None, Ins, Del } dir = None;
-    size_t i = m, j = n;
+    size_t i = m, j = n, count = 0;
+    auto emit = [&](Op op) { ops[count++] = {op, uint32_t(pre + i), uint32_t(pre + j)}; };
     while (i || j) {
-        const bool ins = j && cells.horizontal(i, j) == 1; // D[i][j-1] == D[i][j] - 1
-        const bool del = i && cells.vertical(i, j) == 1;   // D[i-1][j] == D[i][j] - 1
-        const int diag = i && j ? cells.horizontal(i, j) + cells.vertical(i, j - 1) : -1;
+        const int h = j ? cells.horizontal(i, j) : -2;
+        const bool ins = h == 1;                         // D[i][j-1] == D[i][j] - 1
+        const bool del = i && cells.vertical(i, j) == 1; // D[i-1][j] == D[i][j] - 1
+        const int diag = i && j ? h + cells.vertical(i, j - 1) : -1;
         if (diag == 0 && s[pre + i - 1] == l[pre + j - 1]) {
             --i, --j, dir = None;
         } else if (dir == Ins && ins) {
-            ops.push_back({Op::Insert, uint32_t(pre + i), uint32_t(pre + --j)});
+            --j, emit(Op::Insert);
         } else if (dir == Del && del) {
-            ops.push_back({Op::Delete, uint32_t(pre + --i), uint32_t(pre + j)});
+            --i, emit(Op::Delete);
         } else if (diag == 1) {
-            --i, --j;
-            ops.push_back({Op::Replace, uint32_t(pre + i), uint32_t(pre + j)});
+            --i, --j, emit(Op::Replace);
             dir = None;
         } else if (ins) {
-            ops.push_back({Op::Insert, uint32_t(pre + i), uint32_t(pre + --j)});
+            --j, emit(Op::Insert);
             dir = Ins;
         } else {
-            ops.push_back({Op::Delete, uint32_t(pre + --i), uint32_t(pre + j)});
+            --i, emit(Op::Delete);
             dir = Del;
         }
     }
-    std::reverse(ops.begin(), ops.end());
+    std::reverse(ops, ops + count);
+    return count;
 }
 
 // Bit-parallel edit-distance matrix (Hyyrö), one word per column; the pattern is at most 63 long
 // so that the shifted horizontal deltas keep their top row.
 struct BitCells {
-    std::vector<uint64_t> vp, vn, hp, hn;
+    const uint64_t *vp, *vn, *hp, *hn;
     int vertical(size_t i, size_t j) const { // D[i][j] - D[i-1][j]
-        const uint64_t bit = uint64_t(1) << (i - 1);
-        return (vp[j] & bit) ? 1 : (vn[j] & bit) ? -1 : 0;
+        return int((vp[j] >> (i - 1)) & 1) - int((vn[j] >> (i - 1)) & 1);
     }
     int horizontal(size_t i, size_t j) const { // D[i][j] - D[i][j-1]
-        const uint64_t bit = uint64_t(1) << i;
-        return (hp[j] & bit) ? 1 : (hn[j] & bit) ? -1 : 0;
+        return int((hp[j] >> i) & 1) - int((hn[j] >> i) & 1);
     }
 };
 
 struct FullCells {
-    std::vector<uint32_t> d;
+    const uint32_t* d;
     size_t cols;
     uint32_t at(size_t i, size_t j) const { return d[i * cols + j]; }
     int vertical(size_t i, size_t j) const { return int(at(i, j)) - int(at(i - 1, j)); }
@@ -220,14 +244,16 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
     while (suf < s.size() - pre && s[s.size() - 1 - suf] == l[l.size() - 1 - suf]) ++suf;
     const size_t m = s.size() - pre - suf, n = l.size() - pre - suf;
 
-    thread_local std::vector<EditOp> ops;
-    ops.clear();
+    Scratch& work = scratch();
+    if (work.ops.size() < m + n) work.ops.resize(m + n);
+    EditOp* const ops = work.ops.data();
+    size_t opCount;
     if (m <= 63 && s.size() <= 64) {
-        thread_local BitCells cells;
-        cells.vp.resize(n + 1), cells.vn.resize(n + 1), cells.hp.resize(n + 1), cells.hn.resize(n + 1);
+        work.vp.resize(n + 1), work.vn.resize(n + 1), work.hp.resize(n + 1), work.hn.resize(n + 1);
+        uint64_t *vps = work.vp.data(), *vns = work.vn.data(), *hps = work.hp.data(), *hns = work.hn.data();
         const uint64_t used = m == 0 ? 0 : (uint64_t(1) << m) - 1;
         uint64_t vp = used, vn = 0;
-        cells.vp[0] = vp, cells.vn[0] = vn;
+        vps[0] = vp, vns[0] = vn;
         for (size_t j = 1; j <= n; ++j) {
             const uint64_t x = (pm.row(l[pre + j - 1])[0] >> pre) & used;
             const uint64_t d0 = (((x & vp) + vp) ^ vp) | x | vn;
@@ -235,23 +261,22 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
             const uint64_t hn = (d0 & vp) << 1;
             vp = (hn | ~(d0 | hp)) & used;
             vn = hp & d0 & used;
-            cells.vp[j] = vp, cells.vn[j] = vn, cells.hp[j] = hp, cells.hn[j] = hn;
+            vps[j] = vp, vns[j] = vn, hps[j] = hp, hns[j] = hn;
         }
-        walkBack(cells, s, l, pre, m, n, ops);
+        opCount = walkBack(BitCells{vps, vns, hps, hns}, s, l, pre, m, n, ops);
     } else {
-        thread_local FullCells cells;
-        cells.cols = n + 1;
-        cells.d.resize((m + 1) * (n + 1));
-        for (size_t j = 0; j <= n; ++j) cells.d[j] = uint32_t(j);
+        work.full.resize((m + 1) * (n + 1));
+        uint32_t* const d = work.full.data();
+        for (size_t j = 0; j <= n; ++j) d[j] = uint32_t(j);
         for (size_t i = 1; i <= m; ++i) {
-            uint32_t* row = &cells.d[i * (n + 1)];
+            uint32_t* row = d + i * (n + 1);
             const uint32_t* up = row - (n + 1);
             row[0] = uint32_t(i);
             const char16_t c = s[pre + i - 1];
             for (size_t j = 1; j <= n; ++j)
                 row[j] = std::min({up[j] + 1, row[j - 1] + 1, up[j - 1] + (c == l[pre + j - 1] ? 0u : 1u)});
         }
-        walkBack(cells, s, l, pre, m, n, ops);
+        opCount = walkBack(FullCells{d, n + 1}, s, l, pre, m, n, ops);
     }
 
     // Matching blocks from the edit operations, each scored by the window of l it points at.
@@ -265,7 +290,7 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
         return r > 0.995;
     };
     size_t bi = 0, bj = 0;
-    for (size_t k = 0; k < ops.size();) {
+    for (size_t k = 0; k < opCount;) {
         if (bi < ops[k].i || bj < ops[k].j) {
             if (score(bi, bj)) return 100;
             bi = ops[k].i, bj = ops[k].j;
@@ -275,64 +300,74 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
             if (kind != Op::Insert) ++bi;
             if (kind != Op::Delete) ++bj;
             ++k;
-        } while (k < ops.size() && ops[k].op == kind && ops[k].i == bi && ops[k].j == bj);
+        } while (k < opCount && ops[k].op == kind && ops[k].i == bi && ops[k].j == bj);
     }
     if ((bi < s.size() || bj < l.size()) && score(bi, bj)) return 100;
     if (score(s.size(), l.size())) return 100;
-    return best < 0 ? 0 : int(std::round(100.0 * best));
+    return best < 0 ? 0 : int(roundHalfUp(100.0 * best));
 }
 
 // An upper bound of the partial ratio of s inside l (s no longer than l, not empty): every window
 // the exact computation may score shares at most as many characters with s as its character
-// counts allow, whatever their order.
-int partialRatioBound(View s, View l) {
+// counts allow, whatever their order, and no more than `commonCap` (a known bound of the longest
+// common subsequence of s and l).
+int partialRatioBound(View s, View l, size_t commonCap) {
+    const size_t m = s.size(), n = l.size();
     // Small ids for the characters of s; characters of l that s lacks have none (-1).
-    thread_local std::array<int16_t, 128> asciiId = [] {
-        std::array<int16_t, 128> ids{};
-        ids.fill(-1);
-        return ids;
-    }();
-    thread_local std::vector<std::pair<char16_t, int>> otherIds;
-    thread_local std::vector<int> need, have;
+    int16_t asciiId[128];
+    std::fill(std::begin(asciiId), std::end(asciiId), int16_t(-1));
+    Scratch& work = scratch();
+    auto& otherIds = work.otherIds;
+    auto& ids = work.ids;
+    auto &need = work.need, &have = work.have;
     otherIds.clear(), need.clear();
-    auto lookup = [&](char16_t c) -> int {
+    auto lookup = [&](char16_t c) -> int16_t {
         if (c < 128) return asciiId[c];
         for (const auto& [other, id] : otherIds)
             if (other == c) return id;
         return -1;
     };
     for (char16_t c : s) {
-        int id = lookup(c);
+        int16_t id = lookup(c);
         if (id < 0) {
-            id = int(need.size());
+            id = int16_t(need.size());
             need.push_back(0);
-            if (c < 128) asciiId[c] = int16_t(id);
+            if (c < 128) asciiId[c] = id;
             else otherIds.emplace_back(c, id);
         }
         ++need[size_t(id)];
     }
-
+    ids.resize(n);
+    for (size_t k = 0; k < n; ++k) ids[k] = lookup(l[k]);
     have.assign(need.size(), 0);
-    const size_t m = s.size(), n = l.size();
-    size_t overlap = 0;
-    auto add = [&](char16_t c) {
-        const int id = lookup(c);
-        if (id >= 0 && have[size_t(id)]++ < need[size_t(id)]) ++overlap;
-    };
-    auto remove = [&](char16_t c) {
-        const int id = lookup(c);
-        if (id >= 0 && --have[size_t(id)] < need[size_t(id)]) --overlap;
-    };
-    for (size_t k = 0; k < m; ++k) add(l[k]);
-    double best = double(overlap) / double(m);
-    for (size_t start = 1; start <= n && best < 1.0; ++start) {
-        remove(l[start - 1]);
-        if (start + m - 1 < n) add(l[start + m - 1]);
-        best = std::max(best, 2.0 * double(overlap) / double(m + std::min(m, n - start)));
+
+    int32_t overlap = 0;
+    const int16_t* lid = ids.data();
+    int32_t* const hv = have.data();
+    const int32_t* const nd = need.data();
+    for (size_t k = 0; k < m; ++k)
+        if (lid[k] >= 0 && hv[lid[k]]++ < nd[lid[k]]) ++overlap;
+    // Windows of the full length of s: the share of s they can match.
+    int32_t bestFull = overlap;
+    for (size_t start = 1; start + m <= n && bestFull < int32_t(m); ++start) {
+        const int16_t out = lid[start - 1], in = lid[start + m - 1];
+        if (out >= 0 && --hv[out] < nd[out]) --overlap;
+        if (in >= 0 && hv[in]++ < nd[in]) ++overlap;
+        bestFull = std::max(bestFull, overlap);
     }
-    for (char16_t c : s)
-        if (c < 128) asciiId[c] = -1;
-    return int(std::round(100.0 * std::min(best, 1.0)));
+    const auto cap = int32_t(std::min(commonCap, m));
+    double best = double(std::min(bestFull, cap)) / double(m);
+    // Shorter pieces at the end of l.
+    if (best < 1.0) {
+        overlap = 0;
+        std::fill(have.begin(), have.end(), 0);
+        for (size_t p = 1; p < m && p <= n; ++p) {
+            const int16_t in = lid[n - p];
+            if (in >= 0 && hv[in]++ < nd[in]) ++overlap;
+            best = std::max(best, 2.0 * double(std::min(overlap, cap)) / double(m + p));
+        }
+    }
+    return int(roundHalfUp(100.0 * std::min(best, 1.0)));
 }
 
 // The partial ratio of a and b; `maskOfB` (optional) is the pattern mask of b.
@@ -398,15 +433,16 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     if (ta.empty() || tb.empty()) return 0;
 
     const size_t shorter = std::min(ta.size(), tb.size()), longer = std::max(ta.size(), tb.size());
-    double best = std::round(100.0 * indelRatio(ta.size() + tb.size(), lcsLength(b.mask(0), ta)));
+    const size_t common = lcsLength(b.mask(0), ta);
+    double best = roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
     // A candidate is worth computing only if its upper bound could change the rounded result.
-    auto mayRaise = [&](double upper) { return std::round(upper) > std::max(std::round(best), double(floor)); };
+    auto mayRaise = [&](double upper) { return roundHalfUp(upper) > std::max(roundHalfUp(best), double(floor)); };
 
     const double lengthRatio = double(longer) / double(shorter);
     if (lengthRatio < 1.5) {
         if (mayRaise(95.0)) best = std::max(best, simpleRatio(a.sorted_, b.sorted_) * 0.95);
         if (mayRaise(95.0)) best = std::max(best, tokenSetRatio(a.set_, b.set_) * 0.95);
-        return int(std::round(best));
+        return int(roundHalfUp(best));
     }
 
     const double scale = lengthRatio > 8 ? 0.6 : 0.9;
@@ -419,18 +455,18 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     auto mainWeight = [&](int p) { return p * scale; };
     auto tokenWeight = [&](int p) { return p * 0.95 * scale; };
     if (shared) best = std::max(best, tokenWeight(100));
-    auto boundedPartial = [&](View x, int which, auto weight) {
+    auto boundedPartial = [&](View x, int which, size_t commonCap, auto weight) {
         const View y = which == 0 ? tb : which == 1 ? View(b.sorted_) : View(b.distinct_);
         if (!mayRaise(weight(100))) return;
         const bool yShorter = y.size() <= x.size();
         const View s = yShorter ? y : x, l = yShorter ? x : y;
-        if (s.empty() || !mayRaise(weight(partialRatioBound(s, l)))) return;
+        if (s.empty() || !mayRaise(weight(partialRatioBound(s, l, commonCap)))) return;
         best = std::max(best, weight(partialRatio(x, y, yShorter ? &b.mask(which) : nullptr)));
     };
-    boundedPartial(ta, 0, mainWeight);
-    boundedPartial(a.sorted_, 1, tokenWeight);
-    if (!shared) boundedPartial(a.distinct_, 2, tokenWeight);
-    return int(std::round(best));
+    boundedPartial(ta, 0, common, mainWeight);
+    boundedPartial(a.sorted_, 1, SIZE_MAX, tokenWeight);
+    if (!shared) boundedPartial(a.distinct_, 2, SIZE_MAX, tokenWeight);
+    return int(roundHalfUp(best));
 }
 
 int similarityScore(std::u16string_view text, std::u16string_view query) {
