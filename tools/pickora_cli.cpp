@@ -91,8 +91,8 @@ std::string toUtf8(std::u16string_view in) {
     return out;
 }
 
-nlohmann::json words(std::span<const std::u16string_view> list) {
-    auto out = nlohmann::json::array();
+nlohmann::ordered_json words(std::span<const std::u16string_view> list) {
+    auto out = nlohmann::ordered_json::array();
     for (auto w : list) out.push_back(toUtf8(w));
     return out;
 }
@@ -120,14 +120,14 @@ Arguments parse(const std::vector<std::string_view>& args, size_t count, bool al
 int emoji(const Arguments& a) {
     const auto results = pickora::rankEmojis(a.texts[0]);
     if (a.json) {
-        auto out = nlohmann::json::array();
+        auto out = nlohmann::ordered_json::array();
         for (const auto& e : results) {
             out.push_back({{"emoji", toUtf8(e.emoji)},
                            {"description", toUtf8(e.description)},
                            {"aliases", words(e.aliases)},
                            {"tags", words(e.tags)},
                            {"category", toUtf8(e.category)},
-                           {"ratio", e.ratio ? nlohmann::json(*e.ratio) : nlohmann::json(nullptr)}});
+                           {"ratio", e.ratio ? nlohmann::ordered_json(*e.ratio) : nlohmann::ordered_json(nullptr)}});
         }
         std::cout << out.dump() << '\n';
         return 0;
@@ -142,7 +142,7 @@ int emoji(const Arguments& a) {
 int emoticon(const Arguments& a) {
     const auto results = pickora::rankEmoticons(a.texts[0]);
     if (a.json) {
-        auto out = nlohmann::json::array();
+        auto out = nlohmann::ordered_json::array();
         for (const auto& e : results)
             out.push_back({{"emoticon", toUtf8(e.emoticon)}, {"description", toUtf8(e.description)}});
         std::cout << out.dump() << '\n';

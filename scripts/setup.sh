@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what building and testing Pickora needs on Debian 12, skipping what is already there.
+# Runs as root, or through sudo otherwise.
+set -euo pipefail
+
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+
+packages=(
+  g++ cmake ninja-build pkg-config             # the tool chain
+  qt6-base-dev nlohmann-json3-dev              # libraries the program uses
+  libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+  ca-certificates                              # HTTPS to the npm registry
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# npm fetches the pinned picture package; any installed Node.js with npm will do.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

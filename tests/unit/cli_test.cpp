@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+    int status;
+    std::string out, err;
+};
+
+// Runs pickora-cli with exactly these arguments (no shell in between).
+Run cli(std::vector<std::string> args) {
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {-1, "", "pipe failed"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outPipe[1], 1), dup2(errPipe[1], 2);
+        close(outPipe[0]), close(errPipe[0]);
+        std::vector<char*> argv{const_cast<char*>(PICKORA_CLI)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(PICKORA_CLI, argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]), close(errPipe[1]);
+    Run run{};
+    auto drain = [](int fd, std::string& into) {
+        char buf[4096];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) into.append(buf, size_t(n));
+        close(fd);
+    };
+    drain(outPipe[0], run.out);
+    drain(errPipe[0], run.err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(Cli, EmojiPlainLines) {
+    const auto run = cli({"emoji", "pizza"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "90\t\xF0\x9F\x8D\x95\tpizza\tpizza");
+    const auto all = cli({"emoji", ""});
+    EXPECT_EQ(all.out.substr(0, all.out.find('\n')), "\t\xF0\x9F\x98\x80\tgrinning face\tgrinning");
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1849);
+}
+
+TEST(Cli, EmojiJson) {
+    const auto run = cli({"emoji", "--json", "thumbs up"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto results = nlohmann::json::parse(run.out);
+    ASSERT_EQ(results.size(), 13u);
+    EXPECT_EQ(results[0], nlohmann::json::parse(R"({"emoji":"\ud83d\udc4d","description":"thumbs up",
+        "aliases":["+1","thumbsup"],"tags":["approve","ok"],"category":"People & Body","ratio":90})"));
+    const auto empty = nlohmann::json::parse(cli({"emoji", "--json", ""}).out);
+    ASSERT_EQ(empty.size(), 1849u);
+    EXPECT_TRUE(empty[0]["ratio"].is_null());
+}
+
+TEST(Cli, Emoticons) {
+    const auto run = cli({"emoticon", "--json", "table flip"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto results = nlohmann::json::parse(run.out);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["description"], "Table flip");
+    EXPECT_EQ(cli({"emoticon", "happy"}).out.substr(0, 18), ":-))\tVery happy or");
+}
+
+TEST(Cli, ScoreAndPictureKey) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"score", "abc", "abd"}, "67\n"},
+        {{"score", "ABC", "abc"}, "0\n"},
+        {{"score", "grinning face grinning smile happy", "grin"}, "60\n"},
+        {{"twemoji-key", "\xE2\x9D\xA4\xEF\xB8\x8F"}, "2764\n"},
+        {{"twemoji-key", "a\xF0\x9F\x98\x80" "b"}, "1f600\n"},
+        {{"twemoji-key", "1"}, "\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = cli(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[0];
+        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1];
+    }
+}
+
+TEST(Cli, UsageErrorsExitWithTwoAndOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"emoji"},
+        {"emoji", "--json"},
+        {"score", "abc"},
+        {"twemoji-key", "a", "b"},
+        {"frobnicate", "x"},
+        {"emoji", "\xff"},
+        {"emoji", "\xC0\xAF"},         // overlong "/"
+        {"score", "\xED\xA0\x80", "a"}, // an encoded surrogate
+    };
+    for (const auto& args : cases) {
+        const auto run = cli(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    const auto help = cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("twemoji-key"), std::string::npos);
+}
+
+} // namespace
