@@ -1,0 +1,220 @@
+#include "engine_api.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLibrary>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+using pickora::engine::AppContext;
+using pickora::engine::MessageChannel;
+using pickora::engine::ServiceDirectory;
+
+namespace {
+
+// The engine's view: it holds the app's root and draws frames. A frame is drawn once the app has
+// put its root in; while the view is hidden it is drawn off screen, so that the runner can show
+// the window after the first frame exists, as it does on every start.
+class EngineView : public QWidget {
+public:
+    explicit EngineView(PickoraEngineState* engine) : engine_(engine) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    void setRoot(QWidget* root) {
+        layout()->addWidget(root);
+        attached_ = true;
+        requestFrame();
+    }
+
+    void requestFrame() {
+        if (!attached_) return; // the first frame waits for the app's root
+        if (isVisible()) {
+            update();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) return update();
+            QImage frame(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::transparent);
+            render(&frame);
+            frameDrawn();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        if (attached_) QTimer::singleShot(0, this, [this] { frameDrawn(); });
+    }
+
+private:
+    void frameDrawn();
+    PickoraEngineState* engine_;
+    bool attached_ = false;
+};
+
+} // namespace
+
+struct PickoraPluginRegistrarState {
+    PickoraEngineState* engine;
+    std::string name;
+};
+
+struct PickoraEngineState {
+    QString assetsPath, icuDataPath, appLibraryPath, entrypoint;
+    QStringList arguments;
+    ServiceDirectory services;
+    std::map<std::string, std::unique_ptr<PickoraPluginRegistrarState>> registrars;
+    std::map<QString, std::unique_ptr<MessageChannel>> channels;
+    PickoraVoidCallback nextFrame = nullptr;
+    void* nextFrameData = nullptr;
+    QPointer<EngineView> view;
+    AppContext context;
+
+    MessageChannel* channel(const QString& name) {
+        auto& slot = channels[name];
+        if (!slot) slot = std::make_unique<MessageChannel>(name);
+        return slot.get();
+    }
+};
+
+struct PickoraViewControllerState {
+    PickoraEngineState* engine = nullptr;
+    std::unique_ptr<EngineView> view;
+    ~PickoraViewControllerState() {
+        view.reset();
+        delete engine;
+    }
+};
+
+void EngineView::frameDrawn() {
+    if (!engine_->nextFrame) return;
+    const auto callback = engine_->nextFrame;
+    void* data = engine_->nextFrameData;
+    engine_->nextFrame = nullptr, engine_->nextFrameData = nullptr;
+    callback(data);
+}
+
+namespace {
+
+// Bundle paths are relative to the program's folder, so the program runs from any directory.
+QString bundlePath(const char* path) {
+    const QString p = QString::fromUtf8(path ? path : "");
+    return QDir::isAbsolutePath(p) ? p : QDir(QCoreApplication::applicationDirPath()).filePath(p);
+}
+
+} // namespace
+
+extern "C" {
+
+PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
+    if (!project || !project->aot_library_path || !QCoreApplication::instance()) return nullptr;
+    auto* engine = new PickoraEngineState;
+    engine->assetsPath = bundlePath(project->assets_path);
+    engine->icuDataPath = bundlePath(project->icu_data_path);
+    engine->appLibraryPath = bundlePath(project->aot_library_path);
+    engine->entrypoint = QString::fromUtf8(project->dart_entrypoint ? project->dart_entrypoint : "");
+    for (int i = 0; i < project->dart_entrypoint_argc; ++i)
+        engine->arguments << QString::fromUtf8(project->dart_entrypoint_argv[i]);
+    return engine;
+}
+
+bool PickoraEngineDestroy(PickoraEngineRef engine) {
+    delete engine;
+    return true;
+}
+
+PickoraPluginRegistrarRef PickoraEngineGetPluginRegistrar(PickoraEngineRef engine, const char* plugin_name) {
+    auto& slot = engine->registrars[plugin_name ? plugin_name : ""];
+    if (!slot) slot.reset(new PickoraPluginRegistrarState{engine, plugin_name ? plugin_name : ""});
+    return slot.get();
+}
+
+void PickoraEngineSetNextFrameCallback(PickoraEngineRef engine, PickoraVoidCallback callback, void* user_data) {
+    engine->nextFrame = callback;
+    engine->nextFrameData = user_data;
+}
+
+void PickoraEngineReloadSystemFonts(PickoraEngineRef engine) {
+    // Qt reads fontconfig on demand; re-applying the font makes widgets lay out with new fonts.
+    QGuiApplication::setFont(QGuiApplication::font());
+    if (engine->view) engine->view->update();
+}
+
+PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, PickoraEngineRef engine) {
+    if (!engine) return nullptr;
+    auto* library = new QLibrary(engine->appLibraryPath); // stays loaded for the life of the process
+    const auto entry = reinterpret_cast<pickora::engine::AppEntry>(
+        library->load() ? library->resolve(pickora::engine::kAppEntrySymbol) : nullptr);
+    if (!entry) {
+        std::fprintf(stderr, "Cannot load the app library %s: %s\n", qPrintable(engine->appLibraryPath),
+                     qPrintable(library->errorString()));
+        delete library;
+        delete engine;
+        return nullptr;
+    }
+    auto* controller = new PickoraViewControllerState;
+    controller->engine = engine;
+    controller->view = std::make_unique<EngineView>(engine);
+    controller->view->resize(width, height);
+    engine->view = controller->view.get();
+
+    AppContext& context = engine->context;
+    context.view = controller->view.get();
+    context.services = &engine->services;
+    context.arguments = engine->arguments;
+    context.channel = [engine](const QString& name) { return engine->channel(name); };
+    context.runApp = [engine](QWidget* root) {
+        if (engine->view) engine->view->setRoot(root);
+    };
+    context.exit = [](int status) { QCoreApplication::exit(status); };
+    // The entry runs from the event loop, after the runner has registered the plug-ins.
+    QTimer::singleShot(0, controller->view.get(), [entry, &context] { entry(&context); });
+    return controller;
+}
+
+void PickoraViewControllerDestroy(PickoraViewControllerRef controller) { delete controller; }
+
+PickoraEngineRef PickoraViewControllerGetEngine(PickoraViewControllerRef controller) { return controller->engine; }
+
+PickoraViewRef PickoraViewControllerGetView(PickoraViewControllerRef controller) {
+    return reinterpret_cast<PickoraViewRef>(controller->view.get());
+}
+
+void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller) { controller->view->requestFrame(); }
+
+bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef, void*, unsigned, uintptr_t, intptr_t,
+                                                  intptr_t*) {
+    return false; // no plug-in here works through native window messages
+}
+
+void* PickoraViewGetNativeWindow(PickoraViewRef view) { return view; }
+
+unsigned PickoraDesktopGetDpiForMonitor(void*) { return 96; } // Qt scales by itself
+
+} // extern "C"
+
+namespace pickora::engine {
+
+QWidget* registrarView(PickoraPluginRegistrarRef registrar) { return registrar->engine->view; }
+
+void registrarPublish(PickoraPluginRegistrarRef registrar, const std::string& name, std::shared_ptr<void> service) {
+    registrar->engine->services.publish(name, std::move(service));
+}
+
+MessageChannel* registrarChannel(PickoraPluginRegistrarRef registrar, const QString& name) {
+    return registrar->engine->channel(name);
+}
+
+} // namespace pickora::engine

@@ -1,0 +1,66 @@
+#pragma once
+
+// The UI engine's C interface: what a native runner needs to host the engine, without any Qt
+// header. On Linux the native window of a view is its QWidget; on Windows it is its HWND.
+#include <stdbool.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define PICKORA_ENGINE_EXPORT __declspec(dllexport)
+#else
+#define PICKORA_ENGINE_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The application bundle. Paths are relative to the program's folder unless absolute.
+typedef struct {
+    const char* assets_path;      // the engine's asset folder, "data/pickora_assets"
+    const char* icu_data_path;    // "data/icudtl.dat" (may be absent: Qt carries its own ICU)
+    const char* aot_library_path; // the app library, "data/app.so"
+    const char* dart_entrypoint;  // empty or NULL: the app library's default entry
+    int dart_entrypoint_argc;
+    const char** dart_entrypoint_argv; // UTF-8 arguments for the app's entry
+} PickoraEngineProject;
+
+typedef struct PickoraEngineState* PickoraEngineRef;
+typedef struct PickoraViewControllerState* PickoraViewControllerRef;
+typedef struct PickoraViewState* PickoraViewRef;
+typedef struct PickoraPluginRegistrarState* PickoraPluginRegistrarRef;
+typedef void (*PickoraVoidCallback)(void* user_data);
+
+// Creates an engine for the project; NULL when the project is unusable. Not yet running.
+PICKORA_ENGINE_EXPORT PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project);
+// Destroys an engine that no view controller owns.
+PICKORA_ENGINE_EXPORT bool PickoraEngineDestroy(PickoraEngineRef engine);
+// A registrar for the named plug-in; it lives as long as the engine.
+PICKORA_ENGINE_EXPORT PickoraPluginRegistrarRef PickoraEngineGetPluginRegistrar(PickoraEngineRef engine,
+                                                                               const char* plugin_name);
+// Runs `callback` once, after the next frame has been drawn.
+PICKORA_ENGINE_EXPORT void PickoraEngineSetNextFrameCallback(PickoraEngineRef engine, PickoraVoidCallback callback,
+                                                            void* user_data);
+PICKORA_ENGINE_EXPORT void PickoraEngineReloadSystemFonts(PickoraEngineRef engine);
+
+// Creates the view of the given physical size, takes ownership of the engine, starts it, loads the
+// app library and runs its entry on the UI thread. NULL (and the engine destroyed) on failure.
+PICKORA_ENGINE_EXPORT PickoraViewControllerRef PickoraViewControllerCreate(int width, int height,
+                                                                          PickoraEngineRef engine);
+// Releases the view and its engine.
+PICKORA_ENGINE_EXPORT void PickoraViewControllerDestroy(PickoraViewControllerRef controller);
+PICKORA_ENGINE_EXPORT PickoraEngineRef PickoraViewControllerGetEngine(PickoraViewControllerRef controller);
+PICKORA_ENGINE_EXPORT PickoraViewRef PickoraViewControllerGetView(PickoraViewControllerRef controller);
+PICKORA_ENGINE_EXPORT void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller);
+// Offers a top-level window message to the engine and its plug-ins; true when one handled it.
+PICKORA_ENGINE_EXPORT bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef controller,
+                                                                        void* window, unsigned message,
+                                                                        uintptr_t wparam, intptr_t lparam,
+                                                                        intptr_t* result);
+PICKORA_ENGINE_EXPORT void* PickoraViewGetNativeWindow(PickoraViewRef view);
+// The DPI of a monitor (96 when unknown).
+PICKORA_ENGINE_EXPORT unsigned PickoraDesktopGetDpiForMonitor(void* monitor);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,32 @@
+// The program the user starts: describes the bundle to the engine, creates the host window and
+// runs the event loop until the system closes the window.
+#include "host_window.h"
+
+#include <QApplication>
+
+namespace {
+
+// Arguments after the program's path as UTF-8; one that is not valid UTF-8 becomes an empty
+// text, keeping its place.
+std::vector<std::string> entryArguments(int argc, char** argv) {
+    std::vector<std::string> out;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        out.push_back(QString::fromUtf8(raw).toUtf8() == raw ? raw.toStdString() : std::string());
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Hiding the window must not end the program; only the system's close command does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    EngineProject project{"data/pickora_assets", "data/icudtl.dat", "data/app.so", entryArguments(argc, argv)};
+    HostWindow window(std::move(project));
+    if (!window.create("pickora", QPoint(10, 10), QSize(1280, 720))) return 1;
+    window.quitWhenDestroyed(true);
+    return app.exec();
+}

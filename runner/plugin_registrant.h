@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine.h"
+
+// Registers the platform plug-ins with the engine, in the order the app relies on.
+void registerPlugins(PickoraEngineRef engine);
