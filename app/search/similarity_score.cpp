@@ -15,14 +15,23 @@ namespace detail {
 
 using View = std::u16string_view;
 
-// For each character, the bit set of its positions in a pattern text (64 positions a word).
+// For each character, the bit set of its positions in a pattern text (64 positions a word),
+// read forwards or backwards.
 class PatternMask {
 public:
-    explicit PatternMask(View s) : size_(s.size()), words_(std::max<size_t>(1, (s.size() + 63) / 64)) {
+    PatternMask() = default;
+    explicit PatternMask(View s, bool reversed = false) { assign(s, reversed); }
+
+    // Reuses the storage of earlier patterns, so that scratch masks allocate only while growing.
+    void assign(View s, bool reversed = false) {
+        size_ = s.size();
+        words_ = std::max<size_t>(1, (s.size() + 63) / 64);
         ascii_.assign(128 * words_, 0);
         zeros_.assign(words_, 0);
+        other_.clear();
+        otherChars_.clear();
         for (size_t i = 0; i < s.size(); ++i) {
-            const char16_t c = s[i];
+            const char16_t c = reversed ? s[s.size() - 1 - i] : s[i];
             uint64_t* row;
             if (c < 128) {
                 row = &ascii_[c * words_];
@@ -49,9 +58,33 @@ public:
     size_t words() const { return words_; }
 
 private:
-    size_t size_, words_;
+    size_t size_ = 0, words_ = 1;
     std::vector<uint64_t> ascii_, other_, zeros_;
     std::vector<char16_t> otherChars_;
+};
+
+// Character counts go into 256 buckets: ASCII exactly, other characters folded together. Folding
+// only merges counts, so overlaps computed from buckets never fall below the true ones.
+inline size_t bucket(char16_t c) { return c < 128 ? c : 128 | (c & 127); }
+
+// One text prepared as the shorter side of a partial ratio: its masks both ways, its character
+// counts, and the least common-subsequence lengths a window needs to reach a given partial ratio.
+struct Side {
+    View text;
+    PatternMask forward, backward;
+    std::array<int32_t, 256> need{};
+    int madeFor = -1; // the partial ratio kFull and kSuffix were made for
+    size_t kFull = 0;
+    std::vector<size_t> kSuffix; // by piece length, below the text's length
+
+    void assign(View t) {
+        text = t;
+        forward.assign(t);
+        backward.assign(t, true);
+        need.fill(0);
+        for (char16_t c : t) ++need[bucket(c)];
+        madeFor = -1;
+    }
 };
 
 } // namespace detail
@@ -59,7 +92,18 @@ private:
 namespace {
 
 using detail::PatternMask;
+using detail::Side;
+using detail::bucket;
 using View = std::u16string_view;
+
+// Set bits of a word. Written out: the build targets processors without a popcount instruction,
+// and the library call it would otherwise make is slow in these loops.
+inline size_t bitCount(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return size_t((x * 0x0101010101010101ull) >> 56);
+}
 
 // Rounds a non-negative value to the nearest integer, halves away from zero (as std::round, but
 // inline: it runs several times per row).
@@ -81,9 +125,9 @@ struct Scratch {
     std::vector<uint64_t> vp, vn, hp, hn;
     std::vector<uint32_t> full;
     std::vector<EditOp> ops;
-    std::vector<std::pair<char16_t, int16_t>> otherIds;
-    std::vector<int32_t> need, have;
-    std::vector<int16_t> ids;
+    std::array<int32_t, 256> window{}; // bucket counts of a window of text; all zero between uses
+    std::vector<size_t> starts;
+    Side side;                         // a row text as the shorter side, rebuilt per use
 };
 
 Scratch& scratch() {
@@ -137,7 +181,7 @@ size_t lcsLength(const PatternMask& pm, View b) {
             s = (s + u) | (s - u);
         }
         const uint64_t used = pm.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << pm.size()) - 1;
-        return size_t(std::popcount(~s & used));
+        return bitCount(~s & used);
     }
     auto& s = scratch().lcsWords;
     s.assign(pm.words(), ~uint64_t(0));
@@ -157,7 +201,7 @@ size_t lcsLength(const PatternMask& pm, View b) {
     for (size_t w = 0; w < pm.words(); ++w) {
         const size_t bits = std::min<size_t>(64, pm.size() - w * 64);
         const uint64_t used = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
-        common += size_t(std::popcount(~s[w] & used));
+        common += bitCount(~s[w] & used);
     }
     return common;
 }
@@ -307,76 +351,115 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
     return best < 0 ? 0 : int(roundHalfUp(100.0 * best));
 }
 
-// An upper bound of the partial ratio of s inside l (s no longer than l, not empty): every window
-// the exact computation may score shares at most as many characters with s as its character
-// counts allow, whatever their order, and no more than `commonCap` (a known bound of the longest
-// common subsequence of s and l).
-int partialRatioBound(View s, View l, size_t commonCap) {
-    const size_t m = s.size(), n = l.size();
-    // Small ids for the characters of s; characters of l that s lacks have none (-1).
-    int16_t asciiId[128];
-    std::fill(std::begin(asciiId), std::end(asciiId), int16_t(-1));
-    Scratch& work = scratch();
-    auto& otherIds = work.otherIds;
-    auto& ids = work.ids;
-    auto &need = work.need, &have = work.have;
-    otherIds.clear(), need.clear();
-    auto lookup = [&](char16_t c) -> int16_t {
-        if (c < 128) return asciiId[c];
-        for (const auto& [other, id] : otherIds)
-            if (other == c) return id;
-        return -1;
+// The least common-subsequence lengths with which a window of l can reach a partial ratio of
+// `target`: kFull for windows of the full length of the side, kSuffix[p] for the shorter pieces
+// (length p) at the end of l. Each is searched upwards from the last: a longer piece needs at
+// least as many common characters for the same ratio.
+void makeThresholds(Side& side, int target) {
+    if (side.madeFor == target) return;
+    const size_t m = side.text.size();
+    auto reaches = [&](size_t lengths, size_t k) {
+        return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
     };
-    for (char16_t c : s) {
-        int16_t id = lookup(c);
-        if (id < 0) {
-            id = int16_t(need.size());
-            need.push_back(0);
-            if (c < 128) asciiId[c] = id;
-            else otherIds.emplace_back(c, id);
-        }
-        ++need[size_t(id)];
+    size_t k = 0;
+    while (k <= 2 * m && !reaches(2 * m, k)) ++k;
+    side.kFull = k;
+    side.kSuffix.assign(m, 0);
+    k = 0;
+    for (size_t p = 1; p < m; ++p) {
+        while (k <= m + p && !reaches(m + p, k)) ++k;
+        side.kSuffix[p] = k;
     }
-    ids.resize(n);
-    for (size_t k = 0; k < n; ++k) ids[k] = lookup(l[k]);
-    have.assign(need.size(), 0);
-
-    int32_t overlap = 0;
-    const int16_t* lid = ids.data();
-    int32_t* const hv = have.data();
-    const int32_t* const nd = need.data();
-    for (size_t k = 0; k < m; ++k)
-        if (lid[k] >= 0 && hv[lid[k]]++ < nd[lid[k]]) ++overlap;
-    // Windows of the full length of s: the share of s they can match.
-    int32_t bestFull = overlap;
-    for (size_t start = 1; start + m <= n && bestFull < int32_t(m); ++start) {
-        const int16_t out = lid[start - 1], in = lid[start + m - 1];
-        if (out >= 0 && --hv[out] < nd[out]) --overlap;
-        if (in >= 0 && hv[in]++ < nd[in]) ++overlap;
-        bestFull = std::max(bestFull, overlap);
-    }
-    const auto cap = int32_t(std::min(commonCap, m));
-    double best = double(std::min(bestFull, cap)) / double(m);
-    // Shorter pieces at the end of l.
-    if (best < 1.0) {
-        overlap = 0;
-        std::fill(have.begin(), have.end(), 0);
-        for (size_t p = 1; p < m && p <= n; ++p) {
-            const int16_t in = lid[n - p];
-            if (in >= 0 && hv[in]++ < nd[in]) ++overlap;
-            best = std::max(best, 2.0 * double(std::min(overlap, cap)) / double(m + p));
-        }
-    }
-    return int(roundHalfUp(100.0 * std::min(best, 1.0)));
+    side.madeFor = target;
 }
 
-// The partial ratio of a and b; `maskOfB` (optional) is the pattern mask of b.
-int partialRatio(View a, View b, const PatternMask* maskOfB) {
-    const bool bShorter = b.size() <= a.size();
-    const View s = bShorter ? b : a, l = bShorter ? a : b;
-    if (s.empty()) return 0;
-    if (bShorter && maskOfB) return partialRatioExact(*maskOfB, s, l);
-    return partialRatioExact(PatternMask(s), s, l);
+// Whether the partial ratio of side.text inside l (l no shorter, side.text not empty) may reach
+// `target`. It is false only when no window the exact computation could score gets there: the
+// pieces at the end of l are measured exactly, and a full-length window must pass the common-
+// subsequence length of the whole texts (`known`, or computed here), its character counts and
+// then its own common-subsequence length.
+bool partialMayReach(Side& side, View l, size_t known, int target) {
+    if (target <= 0) return true;
+    makeThresholds(side, target);
+    const View s = side.text;
+    const size_t m = s.size(), n = l.size();
+    Scratch& work = scratch();
+    bool fullPossible = known == SIZE_MAX || known >= side.kFull;
+    if (m <= 64) {
+        // l backwards against s backwards: after p characters, the common length of s and the
+        // last p characters of l; at the end, that of the whole texts.
+        const uint64_t used = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
+        const size_t steps = known == SIZE_MAX ? n : m - 1;
+        uint64_t v = ~uint64_t(0);
+        for (size_t p = 1; p <= steps; ++p) {
+            const uint64_t u = v & side.backward.row(l[n - p])[0];
+            v = (v + u) | (v - u);
+            if (p < m && bitCount(~v & used) >= side.kSuffix[p]) return true;
+        }
+        if (known == SIZE_MAX) fullPossible = bitCount(~v & used) >= side.kFull;
+    } else {
+        // Pieces at the end by character counts only.
+        auto& have = work.window;
+        int32_t overlap = 0;
+        bool reached = false;
+        for (size_t p = 1; p < m; ++p) {
+            const size_t in = bucket(l[n - p]);
+            if (have[in]++ < side.need[in]) ++overlap;
+            if (size_t(overlap) >= side.kSuffix[p]) reached = true;
+        }
+        for (size_t p = 1; p < m; ++p) --have[bucket(l[n - p])];
+        if (reached) return true;
+    }
+    if (!fullPossible || side.kFull > m) return false;
+
+    // Full-length windows whose character counts allow kFull common characters.
+    auto& have = work.window;
+    auto& starts = work.starts;
+    starts.clear();
+    const int32_t* need = side.need.data();
+    const auto kFull = int32_t(side.kFull);
+    int32_t overlap = 0;
+    for (size_t k = 0; k < m; ++k) {
+        const size_t in = bucket(l[k]);
+        if (have[in]++ < need[in]) ++overlap;
+    }
+    if (overlap >= kFull) starts.push_back(0);
+    for (size_t start = 1; start + m <= n; ++start) {
+        const size_t out = bucket(l[start - 1]), in = bucket(l[start + m - 1]);
+        if (--have[out] < need[out]) --overlap;
+        if (have[in]++ < need[in]) ++overlap;
+        if (overlap >= kFull) starts.push_back(start);
+    }
+    for (size_t k = n - m; k < n; ++k) --have[bucket(l[k])];
+    if (m > 64) return !starts.empty();
+    for (size_t start : starts)
+        if (lcsLength(side.forward, l.substr(start, m)) >= side.kFull) return true;
+    return false;
+}
+
+// The candidate weightings of the partial ratios: kind bit 0 picks the scale (0.6 or 0.9), bit 1
+// the token variants' extra 0.95. The order of operations is the plain algorithm's, so that
+// halves round the same way.
+double weigh(int kind, int p) {
+    const double scale = kind & 1 ? 0.9 : 0.6;
+    return kind & 2 ? p * 0.95 * scale : p * scale;
+}
+
+// The least partial ratio whose weighted value rounds above `above`; 101 when none does.
+int leastPartial(int kind, int above) {
+    static const auto table = [] {
+        std::array<std::array<int, 101>, 4> out{};
+        for (int k = 0; k < 4; ++k)
+            for (int t = 0; t <= 100; ++t) {
+                int p = 0;
+                while (p <= 100 && !(roundHalfUp(weigh(k, p)) > t)) ++p;
+                out[k][t] = p;
+            }
+        return out;
+    }();
+    if (above < 0) return 0;
+    if (above > 100) return 101;
+    return table[size_t(kind)][size_t(above)];
 }
 
 bool sharesWord(const std::vector<View>& a, const std::vector<View>& b) {
@@ -420,12 +503,13 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
 
 ScoreText::~ScoreText() = default;
 
-const PatternMask& ScoreText::mask(int which) const {
-    if (!masks_[which]) {
+detail::Side& ScoreText::side(int which) const {
+    if (!sides_[which]) {
         const View texts[] = {text_, sorted_, distinct_};
-        masks_[which] = std::make_unique<PatternMask>(texts[which]);
+        sides_[which] = std::make_unique<detail::Side>();
+        sides_[which]->assign(texts[which]);
     }
-    return *masks_[which];
+    return *sides_[which];
 }
 
 int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
@@ -433,39 +517,52 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     if (ta.empty() || tb.empty()) return 0;
 
     const size_t shorter = std::min(ta.size(), tb.size()), longer = std::max(ta.size(), tb.size());
-    const size_t common = lcsLength(b.mask(0), ta);
+    const size_t common = lcsLength(b.side(0).forward, ta);
     double best = roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
     // A candidate is worth computing only if its upper bound could change the rounded result.
     auto mayRaise = [&](double upper) { return roundHalfUp(upper) > std::max(roundHalfUp(best), double(floor)); };
 
     const double lengthRatio = double(longer) / double(shorter);
     if (lengthRatio < 1.5) {
-        if (mayRaise(95.0)) best = std::max(best, simpleRatio(a.sorted_, b.sorted_) * 0.95);
+        if (mayRaise(95.0)) {
+            const View sa = a.sorted_, sb = b.sorted_;
+            const int sorted = sa.empty() && sb.empty() ? 0
+                : int(roundHalfUp(100.0 * indelRatio(sa.size() + sb.size(), lcsLength(b.side(1).forward, sa))));
+            best = std::max(best, sorted * 0.95);
+        }
         if (mayRaise(95.0)) best = std::max(best, tokenSetRatio(a.set_, b.set_) * 0.95);
         return int(roundHalfUp(best));
     }
 
-    const double scale = lengthRatio > 8 ? 0.6 : 0.9;
+    const int scaleKind = lengthRatio > 8 ? 0 : 1;
     // With a shared word the token-set partial ratio is 100: the intersection is a prefix of
     // both sides. Without one it compares the two texts' distinct words.
     const bool shared = sharesWord(a.set_, b.set_);
+    if (shared) best = std::max(best, weigh(scaleKind | 2, 100));
 
-    // Candidates are weighed in the same order of operations as the plain algorithm, so that
-    // halves round the same way.
-    auto mainWeight = [&](int p) { return p * scale; };
-    auto tokenWeight = [&](int p) { return p * 0.95 * scale; };
-    if (shared) best = std::max(best, tokenWeight(100));
-    auto boundedPartial = [&](View x, int which, size_t commonCap, auto weight) {
+    auto boundedPartial = [&](View x, int which, size_t known, int kind) {
+        const int target = leastPartial(kind, int(std::max(roundHalfUp(best), double(floor))));
+        if (target > 100) return;
         const View y = which == 0 ? tb : which == 1 ? View(b.sorted_) : View(b.distinct_);
-        if (!mayRaise(weight(100))) return;
         const bool yShorter = y.size() <= x.size();
         const View s = yShorter ? y : x, l = yShorter ? x : y;
-        if (s.empty() || !mayRaise(weight(partialRatioBound(s, l, commonCap)))) return;
-        best = std::max(best, weight(partialRatio(x, y, yShorter ? &b.mask(which) : nullptr)));
+        if (s.empty()) return;
+        if (s.size() == 1) {
+            // A one-character side: its edit script against l keeps one occurrence of the
+            // character when l has it, and that match is a block whose window is exactly it.
+            // Every other window holds one character or none, so the ratio is 1 or 0.
+            best = std::max(best, weigh(kind, l.find(s[0]) == View::npos ? 0 : 100));
+            return;
+        }
+        Side* side = &scratch().side;
+        if (yShorter) side = &b.side(which);
+        else side->assign(s);
+        if (!partialMayReach(*side, l, known, target)) return;
+        best = std::max(best, weigh(kind, partialRatioExact(side->forward, s, l)));
     };
-    boundedPartial(ta, 0, common, mainWeight);
-    boundedPartial(a.sorted_, 1, SIZE_MAX, tokenWeight);
-    if (!shared) boundedPartial(a.distinct_, 2, SIZE_MAX, tokenWeight);
+    boundedPartial(ta, 0, common, scaleKind);
+    boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2);
+    if (!shared) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2);
     return int(roundHalfUp(best));
 }
 

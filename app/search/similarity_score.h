@@ -9,7 +9,7 @@
 namespace pickora {
 
 namespace detail {
-class PatternMask;
+struct Side;
 }
 
 // The weighted ratio of two texts, an integer from 0 to 100, compared as UTF-16 code units.
@@ -33,10 +33,10 @@ private:
     std::u16string sorted_;                // tokens sorted, joined by blanks, trimmed
     std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)
     std::u16string distinct_;              // the non-empty distinct tokens joined by blanks
-    // Bit masks of text_, sorted_ and distinct_, made on first use: a query is compared with
-    // every row of a table, so its masks pay for themselves.
-    mutable std::array<std::unique_ptr<detail::PatternMask>, 3> masks_;
-    const detail::PatternMask& mask(int which) const;
+    // Bit masks and character counts of text_, sorted_ and distinct_, made on first use: a query
+    // is compared with every row of a table, so they pay for themselves.
+    mutable std::array<std::unique_ptr<detail::Side>, 3> sides_;
+    detail::Side& side(int which) const;
 };
 
 // The weighted ratio when it is above `floor`; otherwise some value that is not above it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 namespace {
 
@@ -73,6 +74,56 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnGeneratedPairs) {
         const int above = pickora::similarityScoreAbove(t, q, 50);
         if (expected > 50) ASSERT_EQ(above, expected) << "round " << round;
         else ASSERT_LE(above, 50) << "round " << round;
+    }
+}
+
+// Shapes the optimised scorer treats on their own paths: one-character sides, half of an astral
+// character, characters outside ASCII that share a count bucket, sides longer than a machine word,
+// and blanks only. Each query is prepared once and scored against several texts at several floors,
+// with either text the longer one.
+TEST(SimilarityScore, MatchesPlainAlgorithmOnSpecialShapes) {
+    struct Shape {
+        std::u16string alphabet;
+        size_t textMin, textMax, queryMin, queryMax;
+    };
+    const Shape shapes[] = {
+        {u"ab ", 0, 30, 1, 1},
+        {u"a\U0001F600\U0001F601 ", 1, 20, 1, 2},
+        {u"\u00e9\u0169\u0269e i ", 0, 40, 1, 12},
+        {u"abcdefgh  ", 60, 160, 60, 130},
+        {u"ab c", 100, 300, 2, 70},
+        {u"abc", 40, 90, 8, 64},
+        {u"  \t", 0, 10, 0, 5},
+    };
+    const int floors[] = {-1, 0, 30, 50, 57, 85, 99, 100};
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 3000; ++round) {
+        const Shape& shape = shapes[round % std::size(shapes)];
+        auto make = [&](size_t minLength, size_t maxLength) {
+            std::u16string s;
+            const size_t n = std::uniform_int_distribution<size_t>(minLength, maxLength)(rng);
+            for (size_t i = 0; i < n; ++i)
+                s += shape.alphabet[std::uniform_int_distribution<size_t>(0, shape.alphabet.size() - 1)(rng)];
+            return s;
+        };
+        const auto query = make(shape.queryMin, shape.queryMax);
+        const pickora::ScoreText q(query);
+        for (int k = 0; k < 4; ++k) {
+            const auto other = make(shape.textMin, shape.textMax);
+            const bool swapped = k == 3;
+            const auto& text = swapped ? query : other;
+            const auto& asQuery = swapped ? other : query;
+            const int expected = pickora::reference::weightedRatio(text, asQuery);
+            const auto context = "round " + std::to_string(round) + ": '" + std::string(text.begin(), text.end()) +
+                                 "' / '" + std::string(asQuery.begin(), asQuery.end()) + "'";
+            ASSERT_EQ(similarityScore(text, asQuery), expected) << context;
+            const pickora::ScoreText t(text), swappedQuery(asQuery);
+            for (int floor : floors) {
+                const int above = pickora::similarityScoreAbove(t, swapped ? swappedQuery : q, floor);
+                if (expected > floor) ASSERT_EQ(above, expected) << context << " floor " << floor;
+                else ASSERT_LE(above, floor) << context << " floor " << floor;
+            }
+        }
     }
 }
 
