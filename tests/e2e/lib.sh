@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Shared set-up for the end-to-end tests: a private X server with a window manager (and a
+# compositor for screenshots), private data and config folders, and helpers to drive the program.
+set -euo pipefail
+
+: "${PICKORA_BUNDLE:?the bundle folder}"
+: "${PICKORA_ARTIFACTS:?the folder for screenshots}"
+
+work=$(mktemp -d)
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$PICKORA_ARTIFACTS"
+pids=()
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on a free display, then openbox (and xcompmgr when asked).
+start_desktop() {
+  Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$work/display")"
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  [[ "${1:-}" == compositor ]] && { xcompmgr >/dev/null 2>&1 & pids+=($!); }
+  sleep 0.5
+}
+
+# Starts the program (arguments passed on) and remembers its process.
+start_program() {
+  "$PICKORA_BUNDLE/pickora" "$@" >"$work/out.log" 2>"$work/err.log" &
+  program=$!
+  pids+=("$program")
+}
+
+# Waits for the program's visible window and prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | head -n 1 || true)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    kill -0 "$program" 2>/dev/null || fail "the program ended: $(cat "$work/err.log")"
+    sleep 0.05
+  done
+  fail "no window appeared: $(cat "$work/err.log")"
+}
+
+window_visible() { xdotool search --onlyvisible --pid "$program" >/dev/null 2>&1; }
+
+# Prints "width height x y" of a window.
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$WIDTH $HEIGHT $X $Y"
+}
+
+wait_until_hidden() {
+  for _ in $(seq 60); do window_visible || return 0; sleep 0.05; done
+  fail "the window is still visible"
+}
+
+# Waits for the program to end and prints its exit status.
+wait_exit() {
+  for _ in $(seq 100); do
+    kill -0 "$program" 2>/dev/null || { wait "$program"; echo $?; return 0; }
+    sleep 0.05
+  done
+  fail "the program did not end"
+}
+
+preferences_file() { find "$XDG_DATA_HOME" -name 'preferences*' -not -name '*corrupt*' | head -n 1; }
