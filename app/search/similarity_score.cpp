@@ -126,7 +126,6 @@ struct Scratch {
     std::vector<uint32_t> full;
     std::vector<EditOp> ops;
     std::array<int32_t, 256> window{}; // bucket counts of a window of text; all zero between uses
-    std::vector<size_t> starts;
     Side side;                         // a row text as the shorter side, rebuilt per use
 };
 
@@ -412,29 +411,30 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
     }
     if (!fullPossible || side.kFull > m) return false;
 
-    // Full-length windows whose character counts allow kFull common characters.
-    auto& have = work.window;
-    auto& starts = work.starts;
-    starts.clear();
-    const int32_t* need = side.need.data();
+    // Full-length windows whose character counts allow kFull common characters, then whose
+    // own common length does (beyond one word, the counts have to do).
+    int32_t* const have = work.window.data();
+    const int32_t* const need = side.need.data();
     const auto kFull = int32_t(side.kFull);
+    auto windowReaches = [&](size_t start) {
+        return m > 64 || lcsLength(side.forward, l.substr(start, m)) >= side.kFull;
+    };
     int32_t overlap = 0;
     for (size_t k = 0; k < m; ++k) {
         const size_t in = bucket(l[k]);
-        if (have[in]++ < need[in]) ++overlap;
+        overlap += have[in]++ < need[in];
     }
-    if (overlap >= kFull) starts.push_back(0);
-    for (size_t start = 1; start + m <= n; ++start) {
-        const size_t out = bucket(l[start - 1]), in = bucket(l[start + m - 1]);
-        if (--have[out] < need[out]) --overlap;
-        if (have[in]++ < need[in]) ++overlap;
-        if (overlap >= kFull) starts.push_back(start);
+    size_t start = 0;
+    bool reached = overlap >= kFull && windowReaches(0);
+    while (!reached && start + m < n) {
+        const size_t out = bucket(l[start]), in = bucket(l[start + m]);
+        overlap -= --have[out] < need[out];
+        overlap += have[in]++ < need[in];
+        ++start;
+        reached = overlap >= kFull && windowReaches(start);
     }
-    for (size_t k = n - m; k < n; ++k) --have[bucket(l[k])];
-    if (m > 64) return !starts.empty();
-    for (size_t start : starts)
-        if (lcsLength(side.forward, l.substr(start, m)) >= side.kFull) return true;
-    return false;
+    for (size_t k = start; k < start + m; ++k) --have[bucket(l[k])];
+    return reached;
 }
 
 // The candidate weightings of the partial ratios: kind bit 0 picks the scale (0.6 or 0.9), bit 1
