@@ -174,6 +174,7 @@ PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, Pick
     context.view = controller->view.get();
     context.services = &engine->services;
     context.arguments = engine->arguments;
+    context.assetsPath = engine->assetsPath;
     context.channel = [engine](const QString& name) { return engine->channel(name); };
     context.runApp = [engine](QWidget* root) {
         if (engine->view) engine->view->setRoot(root);

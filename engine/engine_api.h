@@ -61,6 +61,7 @@ struct AppContext {
     QWidget* view = nullptr;                // the engine's view; the app's root goes inside
     const ServiceDirectory* services = nullptr;
     QStringList arguments;                  // the entry arguments, in order
+    QString assetsPath;                     // absolute path of the asset folder
     std::function<MessageChannel*(const QString&)> channel; // named channels, made on first use
     // Puts the app's root into the view and lets the engine draw its first frame.
     std::function<void(QWidget* root)> runApp;
