@@ -49,7 +49,7 @@ public:
     }
 
     const uint64_t* row(char16_t c) const {
-        if (c < 128) return &ascii_[c * words_];
+        if (c < 128) [[likely]] return &ascii_[c * words_];
         for (size_t k = 0; k < otherChars_.size(); ++k)
             if (otherChars_[k] == c) return &other_[k * words_];
         return zeros_.data();
@@ -390,10 +390,16 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
         const uint64_t used = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
         const size_t steps = known == SIZE_MAX ? n : m - 1;
         uint64_t v = ~uint64_t(0);
+        // The common length grows by at most one a character: count bits only when that allows
+        // the piece's threshold.
+        size_t counted = 0, countedAt = 0;
         for (size_t p = 1; p <= steps; ++p) {
             const uint64_t u = v & side.backward.row(l[n - p])[0];
             v = (v + u) | (v - u);
-            if (p < m && bitCount(~v & used) >= side.kSuffix[p]) return true;
+            if (p < m && counted + (p - countedAt) >= side.kSuffix[p]) {
+                counted = bitCount(~v & used), countedAt = p;
+                if (counted >= side.kSuffix[p]) return true;
+            }
         }
         if (known == SIZE_MAX) fullPossible = bitCount(~v & used) >= side.kFull;
     } else {
