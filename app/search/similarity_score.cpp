@@ -56,6 +56,9 @@ public:
     }
     size_t size() const { return size_; }
     size_t words() const { return words_; }
+    // With one word per row (patterns up to 64 long), the ASCII rows indexed by character.
+    const uint64_t* asciiWords() const { return ascii_.data(); }
+    uint64_t word(const uint64_t* ascii, char16_t c) const { return c < 128 ? ascii[c] : row(c)[0]; }
 
 private:
     size_t size_ = 0, words_ = 1;
@@ -125,6 +128,9 @@ struct Scratch {
     std::vector<uint64_t> vp, vn, hp, hn;
     std::vector<uint32_t> full;
     std::vector<EditOp> ops;
+    std::vector<View> both, onlyA, onlyB; // token-set parts
+    std::u16string t0, t1, t2;
+    PatternMask mask;
     std::array<int32_t, 256> window{}; // bucket counts of a window of text; all zero between uses
     Side side;                         // a row text as the shorter side, rebuilt per use
 };
@@ -174,9 +180,10 @@ void joinInto(std::u16string& out, const std::vector<View>& parts) {
 size_t lcsLength(const PatternMask& pm, View b) {
     if (pm.size() == 0 || b.empty()) return 0;
     if (pm.words() == 1) {
+        const uint64_t* const ascii = pm.asciiWords();
         uint64_t s = ~uint64_t(0);
         for (char16_t c : b) {
-            const uint64_t u = s & pm.row(c)[0];
+            const uint64_t u = s & pm.word(ascii, c);
             s = (s + u) | (s - u);
         }
         const uint64_t used = pm.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << pm.size()) - 1;
@@ -205,21 +212,11 @@ size_t lcsLength(const PatternMask& pm, View b) {
     return common;
 }
 
-size_t lcsLength(View a, View b) {
-    if (a.size() > b.size()) std::swap(a, b);
-    return lcsLength(PatternMask(a), b);
-}
-
 // (n - d) / n with n the total length and d the insertion-and-deletion distance.
 double indelRatio(size_t lengths, size_t common) {
     const double n = double(lengths);
     const double d = n - 2.0 * double(common);
     return (n - d) / n;
-}
-
-int simpleRatio(View a, View b) {
-    if (a.empty() && b.empty()) return 0;
-    return int(roundHalfUp(100.0 * indelRatio(a.size() + b.size(), lcsLength(a, b))));
 }
 
 struct Block {
@@ -295,10 +292,11 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
         work.vp.resize(n + 1), work.vn.resize(n + 1), work.hp.resize(n + 1), work.hn.resize(n + 1);
         uint64_t *vps = work.vp.data(), *vns = work.vn.data(), *hps = work.hp.data(), *hns = work.hn.data();
         const uint64_t used = m == 0 ? 0 : (uint64_t(1) << m) - 1;
+        const uint64_t* const ascii = pm.asciiWords();
         uint64_t vp = used, vn = 0;
         vps[0] = vp, vns[0] = vn;
         for (size_t j = 1; j <= n; ++j) {
-            const uint64_t x = (pm.row(l[pre + j - 1])[0] >> pre) & used;
+            const uint64_t x = (pm.word(ascii, l[pre + j - 1]) >> pre) & used;
             const uint64_t d0 = (((x & vp) + vp) ^ vp) | x | vn;
             const uint64_t hp = ((vn | ~(d0 | vp)) << 1) | 1;
             const uint64_t hn = (d0 & vp) << 1;
@@ -388,19 +386,25 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
         // l backwards against s backwards: after p characters, the common length of s and the
         // last p characters of l; at the end, that of the whole texts.
         const uint64_t used = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
-        const size_t steps = known == SIZE_MAX ? n : m - 1;
+        const uint64_t* const ascii = side.backward.asciiWords();
+        const size_t* const kSuffix = side.kSuffix.data();
         uint64_t v = ~uint64_t(0);
+        auto step = [&](size_t p) {
+            const uint64_t u = v & side.backward.word(ascii, l[n - p]);
+            v = (v + u) | (v - u);
+        };
         // The common length grows by at most one a character: count bits only when that allows
         // the piece's threshold.
-        size_t counted = 0, countedAt = 0;
-        for (size_t p = 1; p <= steps; ++p) {
-            const uint64_t u = v & side.backward.row(l[n - p])[0];
-            v = (v + u) | (v - u);
-            if (p < m && counted + (p - countedAt) >= side.kSuffix[p]) {
+        size_t counted = 0, countedAt = 0, p = 1;
+        for (; p < m; ++p) {
+            step(p);
+            if (counted + (p - countedAt) >= kSuffix[p]) {
                 counted = bitCount(~v & used), countedAt = p;
-                if (counted >= side.kSuffix[p]) return true;
+                if (counted >= kSuffix[p]) return true;
             }
         }
+        if (known == SIZE_MAX)
+            for (; p <= n; ++p) step(p);
         if (known == SIZE_MAX) fullPossible = bitCount(~v & used) >= side.kFull;
     } else {
         // Pieces at the end by character counts only.
@@ -478,18 +482,36 @@ bool sharesWord(const std::vector<View>& a, const std::vector<View>& b) {
     return false;
 }
 
-// The token-set ratio with the simple ratio as inner score.
+// The token-set ratio with the simple ratio as inner score. t0 is trimmed and t1 and t2 extend
+// it, so it is a prefix of both: its ratios with them need no common-subsequence pass. The pass for
+// t1 against t2 skips their shared prefix and suffix (some longest common subsequence uses them
+// whole) and runs only when its bound could beat the other two.
 int tokenSetRatio(const std::vector<View>& a, const std::vector<View>& b) {
-    std::vector<View> both, onlyA, onlyB;
-    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyA));
-    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyB));
-    std::u16string joined, t1, t2;
-    joinInto(joined, both);
-    const View t0 = trim(joined);
-    t1 = t0, t1 += u' ', joinInto(t1, onlyA);
-    t2 = t0, t2 += u' ', joinInto(t2, onlyB);
-    return std::max({simpleRatio(t0, trim(t1)), simpleRatio(t0, trim(t2)), simpleRatio(trim(t1), trim(t2))});
+    Scratch& work = scratch();
+    work.both.clear(), work.onlyA.clear(), work.onlyB.clear();
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(work.both));
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(work.onlyA));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(work.onlyB));
+    work.t0.clear(), joinInto(work.t0, work.both);
+    const View t0 = trim(work.t0);
+    auto extend = [&](std::u16string& out, const std::vector<View>& rest) {
+        out.assign(t0), out += u' ', joinInto(out, rest);
+        return trim(out);
+    };
+    const View t1 = extend(work.t1, work.onlyA), t2 = extend(work.t2, work.onlyB);
+    auto ratio = [](size_t lengths, size_t common) {
+        return lengths == 0 ? 0 : int(roundHalfUp(100.0 * indelRatio(lengths, common)));
+    };
+    const int prefixRatio = std::max(ratio(t0.size() + t1.size(), t0.size()), ratio(t0.size() + t2.size(), t0.size()));
+    View x = t1, y = t2;
+    size_t shared = 0;
+    while (!x.empty() && !y.empty() && x.front() == y.front()) x.remove_prefix(1), y.remove_prefix(1), ++shared;
+    while (!x.empty() && !y.empty() && x.back() == y.back()) x.remove_suffix(1), y.remove_suffix(1), ++shared;
+    const size_t lengths = t1.size() + t2.size();
+    if (ratio(lengths, shared + std::min(x.size(), y.size())) <= prefixRatio) return prefixRatio;
+    if (x.size() > y.size()) std::swap(x, y);
+    work.mask.assign(x);
+    return std::max(prefixRatio, ratio(lengths, shared + lcsLength(work.mask, y)));
 }
 
 } // namespace
@@ -505,6 +527,7 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
     std::vector<View> nonEmpty;
     std::copy_if(tokens.begin(), tokens.end(), std::back_inserter(nonEmpty), [](View t) { return !t.empty(); });
     joinInto(distinct_, nonEmpty);
+    distinctIsSorted_ = distinct_ == sorted_;
 }
 
 ScoreText::~ScoreText() = default;
@@ -568,7 +591,8 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     };
     boundedPartial(ta, 0, common, scaleKind);
     boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2);
-    if (!shared) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2);
+    // Without repeated words on either side the distinct words are the sorted text again.
+    if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_)) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2);
     return int(roundHalfUp(best));
 }
 

@@ -33,6 +33,7 @@ private:
     std::u16string sorted_;                // tokens sorted, joined by blanks, trimmed
     std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)
     std::u16string distinct_;              // the non-empty distinct tokens joined by blanks
+    bool distinctIsSorted_ = false;        // no repeated words: distinct_ equals sorted_
     // Bit masks and character counts of text_, sorted_ and distinct_, made on first use: a query
     // is compared with every row of a table, so they pay for themselves.
     mutable std::array<std::unique_ptr<detail::Side>, 3> sides_;

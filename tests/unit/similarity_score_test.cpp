@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,50 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnGeneratedPairs) {
         const int above = pickora::similarityScoreAbove(t, q, 50);
         if (expected > 50) ASSERT_EQ(above, expected) << "round " << round;
         else ASSERT_LE(above, 50) << "round " << round;
+    }
+}
+
+// Texts of about the same length made of a few repeated words, so that the token scores decide:
+// shared and repeated words, empty tokens from outer or doubled blanks, one text a reordering of
+// the other, and word sets that share a prefix or a suffix of their joined forms.
+TEST(SimilarityScore, MatchesPlainAlgorithmOnWordShuffles) {
+    const std::u16string words[] = {u"eye", u"eyes", u"heart", u"face", u"smiling", u"a", u"cat"};
+    std::mt19937 rng(1849);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    auto make = [&] {
+        std::u16string s = pick(4) == 0 ? u" " : u"";
+        const size_t count = 1 + pick(5);
+        for (size_t i = 0; i < count; ++i) {
+            if (i) s += pick(5) == 0 ? u"  " : u" ";
+            s += words[pick(std::size(words))];
+        }
+        if (pick(3) == 0) s += u' ';
+        return s;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const auto text = make();
+        std::u16string query = make();
+        if (round % 4 == 0) {
+            // The same words in another order.
+            auto tokens = std::vector<std::u16string>{};
+            for (size_t start = 0, end; start <= text.size(); start = end + 1) {
+                end = std::min(text.find(u' ', start), text.size());
+                tokens.push_back(text.substr(start, end - start));
+            }
+            std::shuffle(tokens.begin(), tokens.end(), rng);
+            query.clear();
+            for (const auto& t : tokens) query += (query.empty() ? u"" : u" ") + t;
+        }
+        const int expected = pickora::reference::weightedRatio(text, query);
+        const auto context = "round " + std::to_string(round) + ": '" + std::string(text.begin(), text.end()) +
+                             "' / '" + std::string(query.begin(), query.end()) + "'";
+        ASSERT_EQ(similarityScore(text, query), expected) << context;
+        const pickora::ScoreText t(text), q(query);
+        for (int floor : {-1, 50, 80}) {
+            const int above = pickora::similarityScoreAbove(t, q, floor);
+            if (expected > floor) ASSERT_EQ(above, expected) << context << " floor " << floor;
+            else ASSERT_LE(above, floor) << context << " floor " << floor;
+        }
     }
 }
 
