@@ -1,0 +1,8 @@
+#pragma once
+
+#include "engine.h"
+
+// Registers the plug-in with the engine: publishes the platform services of
+// platform_services/platform_services.h (package information, the application-support directory,
+// start at login and the stores), which have no plug-in of their own.
+void registerEngineContextPlugin(PickoraPluginRegistrarRef registrar);

@@ -1,0 +1,136 @@
+#include "common/linux/x11.h"
+#include "native_extensions/linux/qt_clipboard.h"
+#include "native_extensions/linux/x11_keyboard_state.h"
+#include "screen_geometry/linux/qt_screen_geometry.h"
+#include "support/coro.h"
+#include "support/fake_keys.h"
+#include "support/process.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace pickora;
+using namespace pickora::plugins;
+using pickora::testing::await;
+using pickora::testing::runProgram;
+
+namespace {
+
+// What another program reads from the clipboard.
+QString clipboardSeenByXclip() {
+    const auto result = runProgram(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                             QStringLiteral("clipboard")});
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    return QString::fromUtf8(result.output);
+}
+
+// Holds keys down through the X server's test extension, and lets them go at the end.
+class HeldDown {
+public:
+    explicit HeldDown(QStringList keys) : keys_(std::move(keys)) {
+        for (const QString& key : keys_) EXPECT_TRUE(pickora::testing::fakeKey(qPrintable(key), true)) << key.toStdString();
+    }
+    ~HeldDown() {
+        for (const QString& key : keys_) pickora::testing::fakeKey(qPrintable(key), false);
+    }
+
+private:
+    QStringList keys_;
+};
+
+class NativeExtensionsX11Test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(x11::available()) << "these tests need an X server (run them under xvfb-run)"; }
+};
+
+} // namespace
+
+TEST_F(NativeExtensionsX11Test, ClipboardTextIsReadableByOtherProgramsAfterTheWindowHides) {
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtClipboard clipboard;
+    const char* const texts[] = {"😀", "¯\\_(ツ)_/¯", "(╯°□°）╯︵ ┻━┻", "two\nlines", "plain text with  spaces"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const QString expected = QString::fromUtf8(text);
+        ASSERT_TRUE(await(clipboard.writeText(expected)));
+        window.hide();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+        EXPECT_EQ(clipboardSeenByXclip(), expected);
+        window.show();
+    }
+}
+
+TEST_F(NativeExtensionsX11Test, ClipboardTakesTextWrittenByAnotherProgramOver) {
+    QtClipboard clipboard;
+    ASSERT_TRUE(await(clipboard.writeText(QStringLiteral("ours"))));
+    // Another program takes the clipboard; our next write takes it back.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    ASSERT_TRUE(xclip.waitForStarted());
+    xclip.write("theirs");
+    xclip.closeWriteChannel();
+    EXPECT_TRUE(QTest::qWaitFor([] { return clipboardSeenByXclip() == QLatin1String("theirs"); }));
+    ASSERT_TRUE(await(clipboard.writeText(QStringLiteral("ours again"))));
+    EXPECT_EQ(clipboardSeenByXclip(), QStringLiteral("ours again"));
+    xclip.waitForFinished();
+}
+
+TEST_F(NativeExtensionsX11Test, HeldKeysComeFromTheXServerWithLeftAndRightControlApart) {
+    X11KeyboardState keyboard;
+    EXPECT_EQ(keyboard.heldKeys(), QSet<HeldKey>());
+    const struct {
+        QStringList keys;
+        QSet<HeldKey> held;
+    } cases[] = {
+        {{QStringLiteral("Control_L")}, {HeldKey::control, HeldKey::controlLeft}},
+        {{QStringLiteral("Control_R")}, {HeldKey::control, HeldKey::controlRight}},
+        {{QStringLiteral("Control_L"), QStringLiteral("Control_R")},
+         {HeldKey::control, HeldKey::controlLeft, HeldKey::controlRight}},
+        {{QStringLiteral("Shift_R")}, {HeldKey::shift}},
+        {{QStringLiteral("Alt_L")}, {HeldKey::alt}},
+        {{QStringLiteral("Super_L")}, {HeldKey::meta}},
+        {{QStringLiteral("Super_R")}, {HeldKey::meta}},
+        {{QStringLiteral("Control_R"), QStringLiteral("Shift_L")}, {HeldKey::control, HeldKey::controlRight, HeldKey::shift}},
+        {{QStringLiteral("a")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.join('+').toStdString());
+        {
+            HeldDown held(c.keys);
+            EXPECT_EQ(keyboard.heldKeys(), c.held);
+        }
+        EXPECT_EQ(keyboard.heldKeys(), QSet<HeldKey>()); // and nothing once they are let go
+    }
+}
+
+TEST_F(NativeExtensionsX11Test, DisplaysAndThePointerInLogicalPixels) {
+    QtScreenGeometry geometry;
+    const QList<pickora::Display> displays = await(geometry.allDisplays());
+    ASSERT_EQ(displays.size(), QGuiApplication::screens().size());
+    ASSERT_FALSE(displays.isEmpty());
+    const pickora::Display primary = await(geometry.primaryDisplay());
+    EXPECT_EQ(primary.size, QSizeF(1920, 1080)); // the Xvfb screen of the test run
+    EXPECT_EQ(primary.id, QGuiApplication::primaryScreen()->name());
+    ASSERT_TRUE(primary.visiblePosition && primary.visibleSize);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(*primary.visiblePosition, QPointF(area.topLeft()));
+    EXPECT_EQ(*primary.visibleSize, QSizeF(area.size()));
+    EXPECT_EQ(primary.scaleFactor, 1.0);
+
+    for (const QPoint point : {QPoint(300, 200), QPoint(1919, 1079), QPoint(0, 0)}) {
+        ASSERT_EQ(runProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+                                                         QString::number(point.y())})
+                      .exitCode,
+                  0);
+        EXPECT_EQ(await(geometry.cursorScreenPoint()), QPointF(point));
+    }
+}

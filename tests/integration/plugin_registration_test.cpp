@@ -1,0 +1,96 @@
+#include "engine_api.h"
+#include "engine_context/engine_context_plugin.h"
+#include "link_opener/link_opener_plugin.h"
+#include "native_extensions/native_extensions_plugin.h"
+#include "platform_services/platform_services.h"
+#include "screen_geometry/screen_geometry_plugin.h"
+#include "support/coro.h"
+#include "support/env_override.h"
+#include "system_theme/system_theme_plugin.h"
+#include "window_manager/window_manager.h"
+#include "window_manager/window_manager_plugin.h"
+#include "window_sizing/window_sizing.h"
+#include "window_sizing/window_sizing_plugin.h"
+#include "link_opener/link_opener.h"
+#include "native_extensions/native_extensions.h"
+#include "screen_geometry/screen_geometry.h"
+#include "system_theme/system_theme.h"
+
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace pickora;
+using pickora::testing::await;
+
+namespace {
+
+struct ControllerDeleter {
+    void operator()(PickoraViewControllerState* controller) const { PickoraViewControllerDestroy(controller); }
+};
+
+} // namespace
+
+// The runner's sequence with the real engine: create the view, register the seven plug-ins in
+// order, put the view into the host window; the app then finds every service by its name, as the
+// interface it asked for.
+TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
+    QTemporaryDir data;
+    EnvOverride dataHome("XDG_DATA_HOME", data.path().toUtf8());
+    const QByteArray appLibrary = PICKORA_STUB_APP;
+    PickoraEngineProject project{};
+    project.aot_library_path = appLibrary.constData();
+
+    QWidget host;
+    host.resize(640, 400);
+    std::unique_ptr<PickoraViewControllerState, ControllerDeleter> controller(
+        PickoraViewControllerCreate(640, 400, PickoraEngineCreate(&project)));
+    ASSERT_TRUE(controller);
+    PickoraEngineRef engine = PickoraViewControllerGetEngine(controller.get());
+    registerEngineContextPlugin(PickoraEngineGetPluginRegistrar(engine, "engine_context"));
+    registerScreenGeometryPlugin(PickoraEngineGetPluginRegistrar(engine, "screen_geometry"));
+    registerNativeExtensionsPlugin(PickoraEngineGetPluginRegistrar(engine, "native_extensions"));
+    registerSystemThemePlugin(PickoraEngineGetPluginRegistrar(engine, "system_theme"));
+    registerLinkOpenerPlugin(PickoraEngineGetPluginRegistrar(engine, "link_opener"));
+    registerWindowManagerPlugin(PickoraEngineGetPluginRegistrar(engine, "window_manager"));
+    registerWindowSizingPlugin(PickoraEngineGetPluginRegistrar(engine, "window_sizing"));
+    auto* view = static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller.get())));
+    (new QVBoxLayout(&host))->addWidget(view);
+
+    QLibrary stub(QString::fromUtf8(appLibrary));
+    ASSERT_TRUE(stub.load()) << stub.errorString().toStdString();
+    auto** context = reinterpret_cast<engine::AppContext**>(stub.resolve("pickora_stub_context"));
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *context != nullptr; }));
+    const engine::ServiceDirectory& services = *(*context)->services;
+
+    for (const char* name : {kPackageInfoService, kAppSupportService, kStartAtLoginService, kStoreEngineService,
+                             kScreenGeometryService, kClipboardService, kKeyboardStateService, kSystemThemeService,
+                             kLinkOpenerService, kWindowManagerService, kWindowSizingService})
+        EXPECT_NE(services.find(name), nullptr) << name;
+
+    // Each pointer is usable as its interface (the window manager's object is also a QObject).
+    auto* windows = services.get<WindowManager>(kWindowManagerService);
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(await(windows->getSize()), QSizeF(640, 400));
+    await(windows->show());
+    EXPECT_TRUE(host.isVisible());
+    services.get<WindowSizing>(kWindowSizingService)->setMaximumSize(500, 300);
+    EXPECT_EQ(host.size(), QSize(500, 300));
+    EXPECT_EQ(await(services.get<PackageInfoSource>(kPackageInfoService)->packageInfo()).appName,
+              QStringLiteral("pickora"));
+    EXPECT_EQ(await(services.get<AppSupport>(kAppSupportService)->directory()), data.path() + QStringLiteral("/pickora"));
+    auto* stores = services.get<StoreEngine>(kStoreEngineService);
+    await(await(stores->preferences())->put(QStringLiteral("k"), true));
+    EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/pickora/preferences.cbor")));
+    EXPECT_FALSE(await(services.get<LinkOpener>(kLinkOpenerService)->open(QUrl(QStringLiteral("file:///")))));
+    EXPECT_FALSE(await(services.get<ScreenGeometry>(kScreenGeometryService)->allDisplays()).isEmpty());
+    services.get<KeyboardState>(kKeyboardStateService)->heldKeys();
+    await(services.get<SystemTheme>(kSystemThemeService)->accentColor());
+    EXPECT_TRUE(await(services.get<Clipboard>(kClipboardService)->writeText(QStringLiteral("ok"))));
+    controller.reset(); // the view goes with its controller, before the host window
+}
