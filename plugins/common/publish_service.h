@@ -11,7 +11,8 @@ namespace pickora::plugins {
 // interface, so it must point at the interface's subobject, not at the implementation object
 // (they differ when the implementation also derives from QObject).
 template <typename Interface>
-void publishService(PickoraPluginRegistrarRef registrar, const char* name, std::shared_ptr<Interface> service) {
+void publishService(PickoraPluginRegistrarRef registrar, const char* name,
+                    std::shared_ptr<Interface> service) {
     engine::registrarPublish(registrar, name, std::static_pointer_cast<void>(std::move(service)));
 }
 

@@ -23,8 +23,9 @@ namespace {
 
 // What another program reads from the clipboard.
 QString clipboardSeenByXclip() {
-    const auto result = runProgram(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                             QStringLiteral("clipboard")});
+    const auto result =
+        runProgram(QStringLiteral("xclip"),
+                   {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     return QString::fromUtf8(result.output);
@@ -32,21 +33,25 @@ QString clipboardSeenByXclip() {
 
 // Holds keys down through the X server's test extension, and lets them go at the end.
 class HeldDown {
-public:
+  public:
     explicit HeldDown(QStringList keys) : keys_(std::move(keys)) {
-        for (const QString& key : keys_) EXPECT_TRUE(pickora::testing::fakeKey(qPrintable(key), true)) << key.toStdString();
+        for (const QString& key : keys_)
+            EXPECT_TRUE(pickora::testing::fakeKey(qPrintable(key), true)) << key.toStdString();
     }
     ~HeldDown() {
-        for (const QString& key : keys_) pickora::testing::fakeKey(qPrintable(key), false);
+        for (const QString& key : keys_)
+            pickora::testing::fakeKey(qPrintable(key), false);
     }
 
-private:
+  private:
     QStringList keys_;
 };
 
 class NativeExtensionsX11Test : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(x11::available()) << "these tests need an X server (run them under xvfb-run)"; }
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x11::available()) << "these tests need an X server (run them under xvfb-run)";
+    }
 };
 
 } // namespace
@@ -57,7 +62,8 @@ TEST_F(NativeExtensionsX11Test, ClipboardTextIsReadableByOtherProgramsAfterTheWi
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QtClipboard clipboard;
-    const char* const texts[] = {"😀", "¯\\_(ツ)_/¯", "(╯°□°）╯︵ ┻━┻", "two\nlines", "plain text with  spaces"};
+    const char* const texts[] = {"😀", "¯\\_(ツ)_/¯", "(╯°□°）╯︵ ┻━┻", "two\nlines",
+                                 "plain text with  spaces"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const QString expected = QString::fromUtf8(text);
@@ -74,7 +80,8 @@ TEST_F(NativeExtensionsX11Test, ClipboardTakesTextWrittenByAnotherProgramOver) {
     ASSERT_TRUE(await(clipboard.writeText(QStringLiteral("ours"))));
     // Another program takes the clipboard; our next write takes it back.
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     ASSERT_TRUE(xclip.waitForStarted());
     xclip.write("theirs");
     xclip.closeWriteChannel();
@@ -99,7 +106,8 @@ TEST_F(NativeExtensionsX11Test, HeldKeysComeFromTheXServerWithLeftAndRightContro
         {{QStringLiteral("Alt_L")}, {HeldKey::alt}},
         {{QStringLiteral("Super_L")}, {HeldKey::meta}},
         {{QStringLiteral("Super_R")}, {HeldKey::meta}},
-        {{QStringLiteral("Control_R"), QStringLiteral("Shift_L")}, {HeldKey::control, HeldKey::controlRight, HeldKey::shift}},
+        {{QStringLiteral("Control_R"), QStringLiteral("Shift_L")},
+         {HeldKey::control, HeldKey::controlRight, HeldKey::shift}},
         {{QStringLiteral("a")}, {}},
     };
     for (const auto& c : cases) {
@@ -127,10 +135,11 @@ TEST_F(NativeExtensionsX11Test, DisplaysAndThePointerInLogicalPixels) {
     EXPECT_EQ(primary.scaleFactor, 1.0);
 
     for (const QPoint point : {QPoint(300, 200), QPoint(1919, 1079), QPoint(0, 0)}) {
-        ASSERT_EQ(runProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
-                                                         QString::number(point.y())})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            runProgram(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())})
+                .exitCode,
+            0);
         EXPECT_EQ(await(geometry.cursorScreenPoint()), QPointF(point));
     }
 }

@@ -29,17 +29,13 @@ TEST(PackageInfoTest, VersionSplitsAtTheFirstPlus) {
         const char* version;
         const char* build;
     } cases[] = {
-        {"0.2.0+3", "0.2.0", "3"},
-        {"1.0.0", "1.0.0", ""},
-        {"1.0+4+5", "1.0", "4+5"},
-        {"+7", "", "7"},
-        {"2.0+", "2.0", ""},
-        {"", "", ""},
-        {" 0.2.0+3\n", "0.2.0", "3"},
+        {"0.2.0+3", "0.2.0", "3"}, {"1.0.0", "1.0.0", ""}, {"1.0+4+5", "1.0", "4+5"},    {"+7", "", "7"},
+        {"2.0+", "2.0", ""},       {"", "", ""},           {" 0.2.0+3\n", "0.2.0", "3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const PackageInfo info = BuildPackageInfo::parse(QStringLiteral("pickora"), QString::fromUtf8(c.text));
+        const PackageInfo info =
+            BuildPackageInfo::parse(QStringLiteral("pickora"), QString::fromUtf8(c.text));
         EXPECT_EQ(info.version, QString::fromUtf8(c.version));
         EXPECT_EQ(info.buildNumber, QString::fromUtf8(c.build));
     }

@@ -1,20 +1,20 @@
 #include "engine_api.h"
 #include "engine_context/engine_context_plugin.h"
+#include "link_opener/link_opener.h"
 #include "link_opener/link_opener_plugin.h"
+#include "native_extensions/native_extensions.h"
 #include "native_extensions/native_extensions_plugin.h"
 #include "platform_services/platform_services.h"
+#include "screen_geometry/screen_geometry.h"
 #include "screen_geometry/screen_geometry_plugin.h"
 #include "support/coro.h"
 #include "support/env_override.h"
+#include "system_theme/system_theme.h"
 #include "system_theme/system_theme_plugin.h"
 #include "window_manager/window_manager.h"
 #include "window_manager/window_manager_plugin.h"
 #include "window_sizing/window_sizing.h"
 #include "window_sizing/window_sizing_plugin.h"
-#include "link_opener/link_opener.h"
-#include "native_extensions/native_extensions.h"
-#include "screen_geometry/screen_geometry.h"
-#include "system_theme/system_theme.h"
 
 #include <QLibrary>
 #include <QTemporaryDir>
@@ -30,7 +30,9 @@ using pickora::testing::await;
 namespace {
 
 struct ControllerDeleter {
-    void operator()(PickoraViewControllerState* controller) const { PickoraViewControllerDestroy(controller); }
+    void operator()(PickoraViewControllerState* controller) const {
+        PickoraViewControllerDestroy(controller);
+    }
 };
 
 } // namespace
@@ -58,7 +60,8 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
     registerLinkOpenerPlugin(PickoraEngineGetPluginRegistrar(engine, "link_opener"));
     registerWindowManagerPlugin(PickoraEngineGetPluginRegistrar(engine, "window_manager"));
     registerWindowSizingPlugin(PickoraEngineGetPluginRegistrar(engine, "window_sizing"));
-    auto* view = static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller.get())));
+    auto* view =
+        static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller.get())));
     (new QVBoxLayout(&host))->addWidget(view);
 
     QLibrary stub(QString::fromUtf8(appLibrary));
@@ -68,9 +71,10 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return *context != nullptr; }));
     const engine::ServiceDirectory& services = *(*context)->services;
 
-    for (const char* name : {kPackageInfoService, kAppSupportService, kStartAtLoginService, kStoreEngineService,
-                             kScreenGeometryService, kClipboardService, kKeyboardStateService, kSystemThemeService,
-                             kLinkOpenerService, kWindowManagerService, kWindowSizingService})
+    for (const char* name :
+         {kPackageInfoService, kAppSupportService, kStartAtLoginService, kStoreEngineService,
+          kScreenGeometryService, kClipboardService, kKeyboardStateService, kSystemThemeService,
+          kLinkOpenerService, kWindowManagerService, kWindowSizingService})
         EXPECT_NE(services.find(name), nullptr) << name;
 
     // Each pointer is usable as its interface (the window manager's object is also a QObject).
@@ -83,7 +87,8 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
     EXPECT_EQ(host.size(), QSize(500, 300));
     EXPECT_EQ(await(services.get<PackageInfoSource>(kPackageInfoService)->packageInfo()).appName,
               QStringLiteral("pickora"));
-    EXPECT_EQ(await(services.get<AppSupport>(kAppSupportService)->directory()), data.path() + QStringLiteral("/pickora"));
+    EXPECT_EQ(await(services.get<AppSupport>(kAppSupportService)->directory()),
+              data.path() + QStringLiteral("/pickora"));
     auto* stores = services.get<StoreEngine>(kStoreEngineService);
     await(await(stores->preferences())->put(QStringLiteral("k"), true));
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/pickora/preferences.cbor")));

@@ -28,10 +28,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 class StartAtLoginTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(config_.isValid());
-        login_.setup(QStringLiteral("pickora"), QStringLiteral("/opt/pickora/pickora"), {QStringLiteral("--headless")});
+        login_.setup(QStringLiteral("pickora"), QStringLiteral("/opt/pickora/pickora"),
+                     {QStringLiteral("--headless")});
     }
     QString entry() const { return config_.path() + QStringLiteral("/autostart/pickora.desktop"); }
 
@@ -133,16 +134,13 @@ TEST_F(StartAtLoginTest, ArgumentsAreQuotedOnlyWhenTheyNeedIt) {
         const char* argument;
         const char* written;
     } cases[] = {
-        {"--headless", "--headless"},
-        {"two words", R"("two words")"},
-        {"", R"("")"},
-        {"a;b", R"("a;b")"},
-        {"it's", R"("it's")"},
-        {"50%", "50%%"},
+        {"--headless", "--headless"}, {"two words", R"("two words")"}, {"", R"("")"},
+        {"a;b", R"("a;b")"},          {"it's", R"("it's")"},           {"50%", "50%%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
-        EXPECT_EQ(XdgStartAtLogin::execArgument(QString::fromUtf8(c.argument), false), QString::fromUtf8(c.written));
+        EXPECT_EQ(XdgStartAtLogin::execArgument(QString::fromUtf8(c.argument), false),
+                  QString::fromUtf8(c.written));
     }
 }
 

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace pickora;
 using namespace pickora::plugins;
 using pickora::testing::await;
@@ -37,7 +36,7 @@ QStringList corruptCopies(const QString& folder, const QString& storeFile) {
 
 // Captures what the program writes to standard error while it lives.
 class StderrCapture {
-public:
+  public:
     StderrCapture() { ::testing::internal::CaptureStderr(); }
     QString text() {
         if (!done_) text_ = QString::fromStdString(::testing::internal::GetCapturedStderr());
@@ -46,13 +45,13 @@ public:
     }
     ~StderrCapture() { text(); }
 
-private:
+  private:
     bool done_ = false;
     QString text_;
 };
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(home_.isValid()); }
     QString home() const { return home_.path(); }
     CborStoreEngine makeEngine() {
@@ -93,11 +92,13 @@ TEST_F(StoreTest, ValuesSurviveReopeningInANewEngine) {
     };
     for (const bool lazy : {true, false}) {
         SCOPED_TRACE(lazy ? "lazy" : "whole");
-        const QString name = lazy ? QStringLiteral("quibbly.cache.queries") : QStringLiteral("pickora.config");
+        const QString name =
+            lazy ? QStringLiteral("quibbly.cache.queries") : QStringLiteral("pickora.config");
         {
             auto engine = makeEngine();
             KeyValueStore* store = await(engine.open(name, lazy));
-            for (const auto& c : cases) await(store->put(QString::fromUtf8(c.key), c.value));
+            for (const auto& c : cases)
+                await(store->put(QString::fromUtf8(c.key), c.value));
         }
         auto engine = makeEngine();
         KeyValueStore* store = await(engine.open(name, lazy));
@@ -141,7 +142,8 @@ TEST_F(StoreTest, OpeningANameTwiceGivesTheSameStore) {
 TEST_F(StoreTest, WholeStoreReadsAtOpenLazyStoreAtFirstUse) {
     const QString path = QDir(home()).filePath(QStringLiteral("s.cbor"));
     auto writer = makeEngine();
-    await(await(writer.open(QStringLiteral("s"), false))->put(QStringLiteral("k"), QStringLiteral("at open")));
+    await(
+        await(writer.open(QStringLiteral("s"), false))->put(QStringLiteral("k"), QStringLiteral("at open")));
 
     auto wholeEngine = makeEngine();
     auto lazyEngine = makeEngine();
@@ -211,7 +213,8 @@ TEST_F(StoreTest, SecondCorruptionIsKeptBesideTheFirst) {
     const QStringList aside = corruptCopies(home(), QStringLiteral("s.cbor"));
     ASSERT_EQ(aside.size(), 2);
     QStringList contents;
-    for (const QString& file : aside) contents << QString::fromLatin1(readFile(QDir(home()).filePath(file)));
+    for (const QString& file : aside)
+        contents << QString::fromLatin1(readFile(QDir(home()).filePath(file)));
     contents.sort();
     EXPECT_EQ(contents, QStringList({QStringLiteral("broken 0"), QStringLiteral("broken 1")}));
 }
@@ -285,7 +288,8 @@ TEST_F(StoreTest, PreferencesLiveInTheAppSupportDirectoryWhateverTheHome) {
     EnvOverride dataHome("XDG_DATA_HOME", QDir(home()).filePath(QStringLiteral("data")).toUtf8());
     auto engine = makeEngine(); // its home is elsewhere
     KeyValueStore* preferences = await(engine.preferences());
-    await(preferences->put(QStringLiteral("window_size"), QStringLiteral("{\"width\":500.0,\"height\":350.0}")));
+    await(preferences->put(QStringLiteral("window_size"),
+                           QStringLiteral("{\"width\":500.0,\"height\":350.0}")));
     EXPECT_TRUE(QFile::exists(QDir(home()).filePath(QStringLiteral("data/pickora/preferences.cbor"))));
     EXPECT_EQ(await(engine.preferences()), preferences);
 

@@ -15,7 +15,9 @@ using pickora::testing::await;
 
 namespace {
 
-std::optional<QColor> rgb(int r, int g, int b) { return QColor(r, g, b); }
+std::optional<QColor> rgb(int r, int g, int b) {
+    return QColor(r, g, b);
+}
 
 } // namespace
 
@@ -90,9 +92,9 @@ namespace {
 // Stands in for the desktop's handlers: Qt hands it the addresses it would open.
 class UrlCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
@@ -100,10 +102,12 @@ public slots:
 
 TEST(LinkOpenerTest, OpensWebAndMailAddressesOnly) {
     UrlCatcher catcher;
-    const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                 QStringLiteral("file"), QStringLiteral("javascript"), QStringLiteral("ftp"),
+    const QStringList schemes = {QStringLiteral("http"),       QStringLiteral("https"),
+                                 QStringLiteral("mailto"),     QStringLiteral("file"),
+                                 QStringLiteral("javascript"), QStringLiteral("ftp"),
                                  QStringLiteral("x-custom")};
-    for (const QString& scheme : schemes) QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    for (const QString& scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
     DesktopLinkOpener links;
     const struct {
         const char* address;
@@ -128,7 +132,8 @@ TEST(LinkOpenerTest, OpensWebAndMailAddressesOnly) {
         EXPECT_EQ(await(links.open(url)), c.opened);
         EXPECT_EQ(catcher.opened, c.opened ? QList<QUrl>{url} : QList<QUrl>{});
     }
-    for (const QString& scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
+    for (const QString& scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 #include "system_services_test.moc"

@@ -25,7 +25,7 @@ namespace {
 
 // Writes "<name>:<event>" into a shared log.
 class Recorder : public WindowListener {
-public:
+  public:
     Recorder(QString name, QStringList& log) : name_(std::move(name)), log_(log) {}
     void onWindowEvent(const QString& event) override {
         log_ << name_ + QLatin1Char(':') + event;
@@ -33,7 +33,7 @@ public:
     }
     std::function<void(const QString&)> onEvent;
 
-private:
+  private:
     QString name_;
     QStringList& log_;
 };
@@ -54,7 +54,8 @@ void expectPairedInOrder(const QStringList& log) {
             EXPECT_TRUE(pending.isEmpty()) << "b missed " << pending.join(',').toStdString();
             pending = {entry.mid(2)};
         } else if (entry.startsWith(QLatin1String("b:"))) {
-            ASSERT_EQ(pending, QStringList{entry.mid(2)}) << "b heard an event before a: " << entry.toStdString();
+            ASSERT_EQ(pending, QStringList{entry.mid(2)})
+                << "b heard an event before a: " << entry.toStdString();
             pending.clear();
         }
     }
@@ -62,7 +63,7 @@ void expectPairedInOrder(const QStringList& log) {
 }
 
 class WindowManagerX11Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(x11::available()) << "these tests need an X server (run them under xvfb-run)";
         host_ = std::make_unique<QWidget>();
@@ -128,7 +129,8 @@ TEST_F(WindowManagerX11Test, BlurWhenAnotherWindowTakesTheFocusAndFocusWhenItCom
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return eventsOf(log, QStringLiteral("a")).contains(QStringLiteral("blur")); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return eventsOf(log, QStringLiteral("a")).contains(QStringLiteral("blur")); }));
     EXPECT_FALSE(await(manager_->isFocused()));
     EXPECT_TRUE(await(manager_->isVisible())); // losing the focus hides nothing
 
@@ -249,7 +251,10 @@ TEST_F(WindowManagerX11Test, SizeLimitsClampTheCurrentAndLaterSizes) {
         QSizeF asked;
         QSize got;
     } cases[] = {
-        {{100, 100}, {400, 300}}, {{5000, 5000}, {720, 480}}, {{500, 350}, {500, 350}}, {{300, 470}, {400, 470}},
+        {{100, 100}, {400, 300}},
+        {{5000, 5000}, {720, 480}},
+        {{500, 350}, {500, 350}},
+        {{300, 470}, {400, 470}},
     };
     for (const auto& c : cases) {
         await(manager_->setSize(c.asked));

@@ -24,7 +24,9 @@ bool isDown(Display* d, const char keys[32], KeySym symbol) {
 
 } // namespace
 
-bool available() { return display() != nullptr; }
+bool available() {
+    return display() != nullptr;
+}
 
 void setNetWmState(WId window, const char* stateAtom, bool on) {
     Display* d = display();

@@ -13,5 +13,6 @@ void registerEngineContextPlugin(PickoraPluginRegistrarRef registrar) {
     publishService<PackageInfoSource>(registrar, kPackageInfoService, std::make_shared<BuildPackageInfo>());
     publishService<AppSupport>(registrar, kAppSupportService, appSupport);
     publishService<StartAtLogin>(registrar, kStartAtLoginService, std::make_shared<XdgStartAtLogin>());
-    publishService<StoreEngine>(registrar, kStoreEngineService, std::make_shared<CborStoreEngine>(appSupport));
+    publishService<StoreEngine>(registrar, kStoreEngineService,
+                                std::make_shared<CborStoreEngine>(appSupport));
 }

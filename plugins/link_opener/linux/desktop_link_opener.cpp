@@ -9,7 +9,8 @@ namespace pickora::plugins {
 
 QCoro::Task<bool> DesktopLinkOpener::open(QUrl url) {
     const QString scheme = url.scheme().toLower();
-    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    const bool web =
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
     const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
     if (!url.isValid() || !(web || mail)) co_return false;
     co_return QDesktopServices::openUrl(url);

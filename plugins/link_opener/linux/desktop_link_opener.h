@@ -7,7 +7,7 @@ namespace pickora::plugins {
 // Opens web and mail addresses with the desktop's default handler. Other schemes (files,
 // programs, scripts) are refused: the program only ever links to web pages.
 class DesktopLinkOpener final : public LinkOpener {
-public:
+  public:
     QCoro::Task<bool> open(QUrl url) override;
 };
 

@@ -6,7 +6,8 @@
 
 void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;
-    plugins::publishService<Clipboard>(registrar, kClipboardService, std::make_shared<plugins::QtClipboard>());
+    plugins::publishService<Clipboard>(registrar, kClipboardService,
+                                       std::make_shared<plugins::QtClipboard>());
     plugins::publishService<KeyboardState>(registrar, kKeyboardStateService,
                                            std::make_shared<plugins::X11KeyboardState>());
 }

@@ -7,7 +7,7 @@ namespace pickora::plugins {
 // The system clipboard through Qt. Qt answers other programs' requests for the text while the
 // process lives, whether or not the window is shown.
 class QtClipboard final : public Clipboard {
-public:
+  public:
     QCoro::Task<bool> writeText(QString text) override;
 };
 

@@ -8,7 +8,7 @@ namespace pickora::plugins {
 // and a key held while the window lacks the focus still counts. Without an X server, Qt's
 // modifier state serves, without left and right.
 class X11KeyboardState final : public KeyboardState {
-public:
+  public:
     QSet<HeldKey> heldKeys() override;
 };
 

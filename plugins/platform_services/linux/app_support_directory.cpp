@@ -20,11 +20,14 @@ QString AppSupportDirectory::ensure() const {
         path += QLatin1Char('/') + organization;
     path = QDir::cleanPath(path + QLatin1Char('/') + appName_);
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir() || !QFileInfo(path).isWritable())
-        throw std::runtime_error("The application-support directory " + QDir::toNativeSeparators(path).toStdString() +
+        throw std::runtime_error("The application-support directory " +
+                                 QDir::toNativeSeparators(path).toStdString() +
                                  " cannot be created or written.");
     return path;
 }
 
-QCoro::Task<QString> AppSupportDirectory::directory() { co_return ensure(); }
+QCoro::Task<QString> AppSupportDirectory::directory() {
+    co_return ensure();
+}
 
 } // namespace pickora::plugins

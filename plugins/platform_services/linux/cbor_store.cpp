@@ -14,7 +14,9 @@ namespace pickora::plugins {
 
 namespace {
 
-std::runtime_error failure(const QString& message) { return std::runtime_error(message.toStdString()); }
+std::runtime_error failure(const QString& message) {
+    return std::runtime_error(message.toStdString());
+}
 
 // The whole file as one CBOR map, or an explanation of why it is not one.
 std::optional<QCborMap> decode(const QByteArray& bytes, QString& problem) {
@@ -64,7 +66,8 @@ void CborStore::setAside(const QString& reason) {
     for (int i = 1; QFileInfo::exists(aside); ++i)
         aside = path_ + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(i);
     if (QFile::rename(path_, aside)) {
-        std::fprintf(stderr, "The store %s cannot be read (%s); it was kept as %s and the store starts empty.\n",
+        std::fprintf(stderr,
+                     "The store %s cannot be read (%s); it was kept as %s and the store starts empty.\n",
                      qPrintable(QDir::toNativeSeparators(path_)), qPrintable(reason),
                      qPrintable(QDir::toNativeSeparators(aside)));
     } else {
@@ -78,13 +81,15 @@ void CborStore::setAside(const QString& reason) {
 
 void CborStore::save(const QCborMap& values) {
     if (!writable_)
-        throw failure(QStringLiteral("The store %1 keeps no changes: its unreadable file is still in the way.")
-                          .arg(QDir::toNativeSeparators(path_)));
+        throw failure(
+            QStringLiteral("The store %1 keeps no changes: its unreadable file is still in the way.")
+                .arg(QDir::toNativeSeparators(path_)));
     const QByteArray bytes = QCborValue(values).toCbor();
     // The explicit flush matters: QSaveFile::commit() loses an error of its own final flush (a full
     // disk, say) and would then replace the good file with a cut-off one.
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit())
         throw failure(QStringLiteral("The store %1 cannot be written: %2")
                           .arg(QDir::toNativeSeparators(path_), file.errorString()));
 }
@@ -126,7 +131,8 @@ CborStore* CborStoreEngine::openAt(const QString& home, const QString& name, boo
     if (!slot) {
         if (!QDir().mkpath(home)) {
             stores_.erase(path);
-            throw failure(QStringLiteral("The store folder %1 cannot be created.").arg(QDir::toNativeSeparators(home)));
+            throw failure(
+                QStringLiteral("The store folder %1 cannot be created.").arg(QDir::toNativeSeparators(home)));
         }
         slot = std::make_unique<CborStore>(path, lazy);
     } else if (!lazy) {
@@ -136,7 +142,8 @@ CborStore* CborStoreEngine::openAt(const QString& home, const QString& name, boo
 }
 
 QCoro::Task<KeyValueStore*> CborStoreEngine::open(QString name, bool lazy) {
-    if (home_.isEmpty()) throw failure(QStringLiteral("The store engine has no home folder; it must be initialised first."));
+    if (home_.isEmpty())
+        throw failure(QStringLiteral("The store engine has no home folder; it must be initialised first."));
     co_return openAt(home_, name, lazy);
 }
 

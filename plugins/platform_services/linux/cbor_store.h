@@ -14,7 +14,7 @@ namespace pickora::plugins {
 // read is moved aside as <file>.corrupt-<time>, reported on standard error, and the store starts
 // empty; when it cannot even be moved aside the store refuses writes rather than overwrite it.
 class CborStore final : public KeyValueStore {
-public:
+  public:
     CborStore(QString path, bool lazy);
 
     QCoro::Task<std::optional<QCborValue>> get(QString key) override;
@@ -25,7 +25,7 @@ public:
     // Reads the file now, unless it has been read already.
     void load();
 
-private:
+  private:
     void setAside(const QString& reason);
     void save(const QCborMap& values); // throws std::runtime_error, leaving the file as it was
 
@@ -38,7 +38,7 @@ private:
 // The named stores of one home folder, and the preferences store in the application-support
 // directory. Each store is opened once and lives as long as the engine.
 class CborStoreEngine final : public StoreEngine {
-public:
+  public:
     explicit CborStoreEngine(std::shared_ptr<AppSupport> appSupport) : appSupport_(std::move(appSupport)) {}
 
     void init(QString home) override { home_ = std::move(home); }
@@ -49,7 +49,7 @@ public:
     // is not a plain file name.
     static QString storePath(const QString& home, const QString& name);
 
-private:
+  private:
     CborStore* openAt(const QString& home, const QString& name, bool lazy);
 
     std::shared_ptr<AppSupport> appSupport_;

@@ -19,6 +19,8 @@ PackageInfo BuildPackageInfo::parse(QString appName, const QString& productVersi
     return {std::move(appName), text.left(plus), text.mid(plus + 1)};
 }
 
-QCoro::Task<PackageInfo> BuildPackageInfo::packageInfo() { co_return info_; }
+QCoro::Task<PackageInfo> BuildPackageInfo::packageInfo() {
+    co_return info_;
+}
 
 } // namespace pickora::plugins

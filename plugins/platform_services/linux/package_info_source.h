@@ -9,7 +9,7 @@ inline constexpr char kProductName[] = "pickora";
 
 // Product name and version as the build recorded them ("0.2.0+3": version 0.2.0, build 3).
 class BuildPackageInfo final : public PackageInfoSource {
-public:
+  public:
     BuildPackageInfo(); // the build's own name and version
     BuildPackageInfo(QString appName, const QString& productVersion);
     QCoro::Task<PackageInfo> packageInfo() override;
@@ -17,7 +17,7 @@ public:
     // Splits "version+build" at the first "+"; without one the build is empty.
     static PackageInfo parse(QString appName, const QString& productVersion);
 
-private:
+  private:
     PackageInfo info_;
 };
 

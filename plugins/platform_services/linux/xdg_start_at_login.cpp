@@ -13,7 +13,9 @@ namespace pickora::plugins {
 
 namespace {
 
-std::runtime_error failure(const QString& message) { return std::runtime_error(message.toStdString()); }
+std::runtime_error failure(const QString& message) {
+    return std::runtime_error(message.toStdString());
+}
 
 // A file name made of the application name alone: no separators, nothing hidden.
 QString entryFileName(const QString& appName) {
@@ -34,14 +36,23 @@ QString escapeString(const QString& value, const char* what) {
     QString out;
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                throw failure(QStringLiteral("The %1 contains a control character that an autostart entry cannot hold.")
-                                  .arg(QLatin1String(what)));
+                throw failure(
+                    QStringLiteral("The %1 contains a control character that an autostart entry cannot hold.")
+                        .arg(QLatin1String(what)));
             out += c;
         }
     }
@@ -76,7 +87,8 @@ void XdgStartAtLogin::setup(QString appName, QString appPath, QStringList args) 
 }
 
 QString XdgStartAtLogin::entryPath() const {
-    if (appName_.isEmpty()) throw failure(QStringLiteral("Start at login is not set up: no application name."));
+    if (appName_.isEmpty())
+        throw failure(QStringLiteral("Start at login is not set up: no application name."));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) throw failure(QStringLiteral("Start at login: no configuration directory."));
     return QDir(config).filePath(QStringLiteral("autostart/") + entryFileName(appName_));
@@ -100,7 +112,8 @@ QString XdgStartAtLogin::execArgument(const QString& argument, bool alwaysQuote)
 QString XdgStartAtLogin::execValue() const {
     if (appPath_.isEmpty()) throw failure(QStringLiteral("Start at login is not set up: no program path."));
     QString exec = execArgument(appPath_, true);
-    for (const QString& argument : args_) exec += QLatin1Char(' ') + execArgument(argument, false);
+    for (const QString& argument : args_)
+        exec += QLatin1Char(' ') + execArgument(argument, false);
     return exec;
 }
 
@@ -121,7 +134,8 @@ QCoro::Task<> XdgStartAtLogin::enable() {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw failure(QStringLiteral("Start at login: cannot create the folder of %1.").arg(path));
     QSaveFile file(path); // flushed by hand: commit() would lose an error of its own flush
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
+        !file.commit())
         throw failure(QStringLiteral("Start at login: cannot write %1: %2").arg(path, file.errorString()));
     co_return;
 }

@@ -8,7 +8,7 @@ namespace pickora::plugins {
 // (~/.config/autostart by default), whose Exec line runs the executable by its full path, quoted,
 // with the arguments.
 class XdgStartAtLogin final : public StartAtLogin {
-public:
+  public:
     void setup(QString appName, QString appPath, QStringList args) override;
     QCoro::Task<> enable() override;
     QCoro::Task<> disable() override;
@@ -26,7 +26,7 @@ public:
     // Specification asks: first the quoting rule, then the escapes of string values.
     static QString execArgument(const QString& argument, bool alwaysQuote);
 
-private:
+  private:
     QString appName_, appPath_;
     QStringList args_;
 };

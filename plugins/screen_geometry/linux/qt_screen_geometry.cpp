@@ -25,15 +25,20 @@ Display toDisplay(const QScreen* screen) {
 
 } // namespace
 
-QCoro::Task<Display> QtScreenGeometry::primaryDisplay() { co_return toDisplay(QGuiApplication::primaryScreen()); }
+QCoro::Task<Display> QtScreenGeometry::primaryDisplay() {
+    co_return toDisplay(QGuiApplication::primaryScreen());
+}
 
 QCoro::Task<QList<Display>> QtScreenGeometry::allDisplays() {
     QList<Display> displays;
-    for (const QScreen* screen : QGuiApplication::screens()) displays.append(toDisplay(screen));
+    for (const QScreen* screen : QGuiApplication::screens())
+        displays.append(toDisplay(screen));
     co_return displays;
 }
 
-QCoro::Task<QPointF> QtScreenGeometry::cursorScreenPoint() { co_return QPointF(QCursor::pos()); }
+QCoro::Task<QPointF> QtScreenGeometry::cursorScreenPoint() {
+    co_return QPointF(QCursor::pos());
+}
 
 } // namespace pickora::plugins
 

@@ -6,7 +6,7 @@ namespace pickora::plugins {
 
 // The displays as Qt sees them, in logical pixels of the virtual desktop.
 class QtScreenGeometry final : public ScreenGeometry {
-public:
+  public:
     QCoro::Task<Display> primaryDisplay() override;
     QCoro::Task<QList<Display>> allDisplays() override;
     QCoro::Task<QPointF> cursorScreenPoint() override;

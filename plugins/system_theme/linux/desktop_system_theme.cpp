@@ -14,12 +14,14 @@ namespace pickora::plugins {
 namespace {
 
 bool onDesktop(const char* name) {
-    const QString desktops = QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    const QString desktops =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CURRENT_DESKTOP"));
     return desktops.split(QLatin1Char(':')).contains(QLatin1String(name), Qt::CaseInsensitive);
 }
 
 std::optional<QColor> kdeAccent() {
-    const QString path = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
+    const QString path =
+        QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
     QFile file(path);
     if (path.isEmpty() || file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     return DesktopSystemTheme::kdeAccentFromConfig(QString::fromUtf8(file.readAll()));
@@ -86,8 +88,9 @@ std::optional<QColor> DesktopSystemTheme::gnomeAccentFromName(QString name) {
         name = name.mid(1, name.size() - 2);
     // GNOME's accent palette (libadwaita).
     static const std::pair<const char*, QRgb> palette[] = {
-        {"blue", 0x3584e4}, {"teal", 0x2190a4}, {"green", 0x3a944a}, {"yellow", 0xc88800}, {"orange", 0xed5b00},
-        {"red", 0xe62d42},  {"pink", 0xd56199}, {"purple", 0x9141ac}, {"slate", 0x6f8396},
+        {"blue", 0x3584e4},   {"teal", 0x2190a4},   {"green", 0x3a944a},
+        {"yellow", 0xc88800}, {"orange", 0xed5b00}, {"red", 0xe62d42},
+        {"pink", 0xd56199},   {"purple", 0x9141ac}, {"slate", 0x6f8396},
     };
     for (const auto& [key, rgb] : palette)
         if (name == QLatin1String(key)) return QColor::fromRgb(rgb);

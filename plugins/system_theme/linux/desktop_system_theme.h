@@ -10,7 +10,7 @@ namespace pickora::plugins {
 // GNOME's named accent colour (GNOME 47 and later). Qt's highlight colour is not an accent, so any
 // other desktop reports none.
 class DesktopSystemTheme final : public SystemTheme {
-public:
+  public:
     QCoro::Task<std::optional<QColor>> accentColor() override;
 
     // "r,g,b" or "#rrggbb" as KDE writes it.

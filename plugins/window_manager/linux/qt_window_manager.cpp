@@ -31,18 +31,28 @@ void recreateNativeWindow(QWidget* window) {
     (window->*destroyNative)(true, true);
 }
 
-bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+bool finite(QPointF p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
 
 Qt::Edges toEdges(ResizeEdge edge) {
     switch (edge) {
-    case ResizeEdge::top: return Qt::TopEdge;
-    case ResizeEdge::bottom: return Qt::BottomEdge;
-    case ResizeEdge::left: return Qt::LeftEdge;
-    case ResizeEdge::right: return Qt::RightEdge;
-    case ResizeEdge::topLeft: return Qt::TopEdge | Qt::LeftEdge;
-    case ResizeEdge::topRight: return Qt::TopEdge | Qt::RightEdge;
-    case ResizeEdge::bottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
-    case ResizeEdge::bottomRight: return Qt::BottomEdge | Qt::RightEdge;
+    case ResizeEdge::top:
+        return Qt::TopEdge;
+    case ResizeEdge::bottom:
+        return Qt::BottomEdge;
+    case ResizeEdge::left:
+        return Qt::LeftEdge;
+    case ResizeEdge::right:
+        return Qt::RightEdge;
+    case ResizeEdge::topLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case ResizeEdge::topRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case ResizeEdge::bottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case ResizeEdge::bottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
     }
     return {};
 }
@@ -88,8 +98,12 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
         if (!event->spontaneous() && muted_ == 0) emitEvent("hide");
         break;
-    case QEvent::WindowActivate: emitEvent("focus"); break;
-    case QEvent::WindowDeactivate: emitEvent("blur"); break;
+    case QEvent::WindowActivate:
+        emitEvent("focus");
+        break;
+    case QEvent::WindowDeactivate:
+        emitEvent("blur");
+        break;
     case QEvent::Resize:
         if (verticallyMaximized_ && ownGeometryChange_ == 0 && w->geometry() != verticalMaximizeGeometry_)
             clearVerticalMaximize();
@@ -113,7 +127,9 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
         if (lost(Qt::WindowFullScreen)) emitEvent("leave-full-screen");
         break;
     }
-    case QEvent::Close: emitEvent("close"); break;
+    case QEvent::Close:
+        emitEvent("close");
+        break;
     case QEvent::Paint:
         // Our background goes under whatever the window paints itself; a palette would leak into
         // every widget of the window.
@@ -123,7 +139,8 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
             painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), *background_);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }
@@ -220,7 +237,8 @@ QCoro::Task<> QtWindowManager::maximize(bool vertically) {
     const int frameBottom = frame.bottom() - geometry.bottom();
     if (!verticallyMaximized_) beforeVerticalMaximize_ = geometry;
     ++ownGeometryChange_;
-    w->setGeometry(geometry.x(), area.top() + frameTop, geometry.width(), area.height() - frameTop - frameBottom);
+    w->setGeometry(geometry.x(), area.top() + frameTop, geometry.width(),
+                   area.height() - frameTop - frameBottom);
     --ownGeometryChange_;
     verticalMaximizeGeometry_ = w->geometry();
     if (!verticallyMaximized_) {
@@ -328,7 +346,8 @@ QCoro::Task<> QtWindowManager::setSkipTaskbar(bool skip) {
 
 QCoro::Task<> QtWindowManager::setTitle(QString title) {
     // Qt reads "[*]" as the modified-state marker; doubled it stands for itself.
-    if (QWidget* w = window()) w->setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    if (QWidget* w = window())
+        w->setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     co_return;
 }
 

@@ -16,7 +16,7 @@ namespace pickora::plugins {
 // the host window after the plug-ins are registered, so the window is looked up at every request
 // and the event filter follows the view when it moves into another window.
 class QtWindowManager final : public QObject, public WindowManager {
-public:
+  public:
     explicit QtWindowManager(QWidget* view);
     ~QtWindowManager() override;
 
@@ -63,10 +63,10 @@ public:
     // Whether the window is asked to stay out of the task bar.
     bool skipsTaskbar() const { return skipTaskbar_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void track();
     void emitEvent(const char* name);
     void setFrameless(QWidget* window, bool on);

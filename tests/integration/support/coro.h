@@ -29,7 +29,9 @@ template <typename T> QCoro::Task<Outcome> capture(QCoro::Task<T> task) {
 
 // Runs a task to the end and gives its result. A task that throws would leave QCoro::waitFor
 // waiting for ever, so use failureOf for those.
-template <typename T> T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+template <typename T> T await(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
 
 // Runs a task to the end; the message of the std::runtime_error it threw, or nothing.
 template <typename T> std::optional<QString> failureOf(QCoro::Task<T> task) {

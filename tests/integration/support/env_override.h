@@ -4,7 +4,7 @@
 
 // Sets an environment variable for one scope and puts the previous value back afterwards.
 class EnvOverride {
-public:
+  public:
     EnvOverride(const char* name, const QByteArray& value)
         : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
         qputenv(name, value);
@@ -18,7 +18,7 @@ public:
     EnvOverride(const EnvOverride&) = delete;
     EnvOverride& operator=(const EnvOverride&) = delete;
 
-private:
+  private:
     const char* name_;
     bool had_;
     QByteArray old_;

@@ -5,7 +5,7 @@
 
 // A limit on the size of files this process writes, so that a write fails even for root.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
@@ -18,7 +18,7 @@ public:
         std::signal(SIGXFSZ, previousHandler_);
     }
 
-private:
+  private:
     rlimit old_{};
     void (*previousHandler_)(int) = nullptr;
 };
