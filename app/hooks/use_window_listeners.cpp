@@ -1,0 +1,30 @@
+#include "use_window_listeners.h"
+
+#include "utils/platform.h"
+
+namespace pickora {
+
+UseWindowListeners::UseWindowListeners(QObject* owner, Callbacks callbacks)
+    : QObject(owner), callbacks_(std::move(callbacks)), windowManager_(platform().windowManager) {
+    if (windowManager_) windowManager_->addListener(this);
+}
+
+UseWindowListeners::~UseWindowListeners() {
+    // Remembered at subscription so that the same manager is left even if the platform changed.
+    if (windowManager_) windowManager_->removeListener(this);
+}
+
+void UseWindowListeners::onWindowEvent(const QString& name) {
+    // The callback may dispose of the screen and with it this subscription: keep only what is
+    // needed afterwards.
+    const QPointer<UseWindowListeners> alive(this);
+    if (callbacks_.onWindowEvent) callbacks_.onWindowEvent(name);
+    if (!alive) return;
+    if (name == QLatin1String("focus") && callbacks_.onWindowFocus) callbacks_.onWindowFocus();
+}
+
+UseWindowListeners* useWindowListeners(QObject* owner, UseWindowListeners::Callbacks callbacks) {
+    return new UseWindowListeners(owner, std::move(callbacks));
+}
+
+} // namespace pickora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "window_manager/window_manager.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace pickora {
+
+// A screen's subscription to the window's events. It belongs to the screen that made it: it
+// starts when made and ends when the screen (its parent) goes away.
+class UseWindowListeners : public QObject, public WindowListener {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const QString& name)> onWindowEvent = {}; // every event, first
+        std::function<void()> onWindowFocus = {};                    // on "focus", after onWindowEvent
+    };
+
+    UseWindowListeners(QObject* owner, Callbacks callbacks);
+    ~UseWindowListeners() override;
+
+    void onWindowEvent(const QString& name) override;
+
+private:
+    Callbacks callbacks_;
+    WindowManager* windowManager_;
+};
+
+// Subscribes `owner` to the window's events for as long as it lives.
+UseWindowListeners* useWindowListeners(QObject* owner, UseWindowListeners::Callbacks callbacks);
+
+} // namespace pickora

@@ -1,0 +1,85 @@
+#include "root.h"
+
+#include "components/ui/top_bar.h"
+#include "hooks/use_window_listeners.h"
+#include "pages/settings/settings.h"
+#include "theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pickora {
+
+namespace {
+
+// Stands in for a tab whose real content is not wired in yet: an empty area with its name.
+QWidget* placeholderTab(const QString& name) {
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("tab.") + name);
+    area->setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(area);
+    auto* label = new QLabel(name, area);
+    label->setFont(textFont(16));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return area;
+}
+
+} // namespace
+
+QList<TabSpec> rootTabs() {
+    return {
+        {{Icon::smilingFace, {}, QStringLiteral("Emoji")}, [] { return placeholderTab(QStringLiteral("Emoji")); }},
+        {{Icon::gifLettering, {}, QStringLiteral("GIFs")}, [] { return placeholderTab(QStringLiteral("GIFs")); }},
+        {{std::nullopt, QStringLiteral(":)"), QStringLiteral("Emoticons")},
+         [] { return placeholderTab(QStringLiteral("Emoticons")); }},
+    };
+}
+
+RootPage::RootPage(QWidget* parent) : RootPage(rootTabs(), parent) {}
+
+RootPage::RootPage(QList<TabSpec> tabs, QWidget* parent) : QWidget(parent), tabSpecs_(std::move(tabs)) {
+    setObjectName(QStringLiteral("rootPage"));
+    // With nothing else focused the keys still reach the window's bindings through the page.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    topBar_ = new TopBar(this);
+    layout->addWidget(topBar_);
+    body_ = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body_, 1);
+
+    useWindowListeners(this, {.onWindowEvent = [this](const QString& name) {
+                                  if (name == QLatin1String("hide")) {
+                                      setWindowShown(false);
+                                  } else if (name == QLatin1String("show")) {
+                                      setWindowShown(true);
+                                  }
+                              }});
+
+    visible_ = false;
+    setWindowShown(true);
+}
+
+void RootPage::setWindowShown(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (!visible) {
+        // Later, not now: the hide may have been asked for from inside a tab.
+        if (tabs_) {
+            tabs_->hide();
+            tabs_->deleteLater();
+            tabs_ = nullptr;
+        }
+        return;
+    }
+    tabs_ = new VerticalTabs(tabSpecs_, [] { return new SettingsPage; }, body_);
+    body_->layout()->addWidget(tabs_);
+    // A layout shows a new child only later; the tabs are there as soon as the window is.
+    tabs_->show();
+}
+
+} // namespace pickora

@@ -1,0 +1,10 @@
+#include "utils/platform.h"
+
+namespace pickora {
+
+Platform& platform() {
+    static Platform instance;
+    return instance;
+}
+
+} // namespace pickora

@@ -1,0 +1,409 @@
+#include "screen_test.h"
+
+#include "components/ui/navigator.h"
+#include "components/ui/top_bar.h"
+#include "components/ui/vertical_tabs.h"
+#include "pages/root.h"
+#include "pickora.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace pickora::testing {
+namespace {
+
+class PickoraTest : public ScreenTest {
+protected:
+    RootPage* rootPage(Pickora& pickora) { return qobject_cast<RootPage*>(pickora.navigator()->widget(0)); }
+    QStringList hides() const { return fake.log.matching(QStringLiteral("windowManager.hide")); }
+};
+
+// A page with a text field, as the tabs and dialogs will have.
+QWidget* pageWithField(QLineEdit* field) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new TopBar(page));
+    layout->addWidget(field);
+    return page;
+}
+
+// A field that uses Escape itself, as a result cell that sends the focus back to its search field.
+class EscapeTakingField : public QLineEdit {
+public:
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            ++escapes;
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+TEST_F(PickoraTest, BuildsTheNavigatorWithTheMainPageBehindTheGlobalKey) {
+    Pickora pickora;
+    ASSERT_NE(pickora.navigator(), nullptr);
+    EXPECT_EQ(navigatorKey().currentState(), pickora.navigator());
+    EXPECT_EQ(pickora.navigator()->count(), 1);
+    EXPECT_NE(rootPage(pickora), nullptr);
+    EXPECT_EQ(navigatorKey().currentContext(), rootPage(pickora));
+    EXPECT_FALSE(pickora.navigator()->canPop());
+}
+
+TEST_F(PickoraTest, ThemeIsSeededByTheAccentColourReadWhenBuilt) {
+    {
+        Pickora pickora;
+        EXPECT_EQ(pickora.theme().seed, QColor(0x21, 0x96, 0xF3));
+    }
+    setAccentColor(QColor(0xE9, 0x1E, 0x63));
+    Pickora pickora;
+    EXPECT_EQ(pickora.theme().seed, QColor(0xE9, 0x1E, 0x63));
+    EXPECT_EQ(Theme::of(rootPage(pickora)).seed, QColor(0xE9, 0x1E, 0x63));
+}
+
+TEST_F(PickoraTest, InvalidAccentColourKeepsThePreviousOne) {
+    setAccentColor(QColor());
+    EXPECT_EQ(accentColor(), QColor(0x21, 0x96, 0xF3));
+}
+
+TEST_F(PickoraTest, EscapeAnywhereHidesTheWindowOnce) {
+    Pickora pickora;
+    showActive(pickora);
+    auto* field = new QLineEdit;
+    pickora.navigator()->push(pageWithField(field));
+
+    struct Case {
+        const char* where;
+        QWidget* target;
+    };
+    const Case cases[] = {
+        {"search field (the navigator's binding)", field},
+        {"the page itself", pickora.navigator()->currentPage()},
+        {"the root, outside the navigator (the root's own binding)", &pickora},
+        {"a resize zone", pickora.findChild<QWidget*>(QStringLiteral("resizeZone.top"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_NE(c.target, nullptr);
+        fake.log.clear();
+        QTest::keyClick(c.target, Qt::Key_Escape);
+        EXPECT_EQ(hides().size(), 1);
+    }
+}
+
+TEST_F(PickoraTest, EscapeGoesToTheFocusedSearchField) {
+    Pickora pickora;
+    showActive(pickora);
+    auto* field = new QLineEdit;
+    pickora.navigator()->push(pageWithField(field));
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(hides().size(), 1);
+    EXPECT_FALSE(fake.windowManager.visible);
+}
+
+TEST_F(PickoraTest, EscapeTakenByAFocusedWidgetLeavesTheWindow) {
+    Pickora pickora;
+    showActive(pickora);
+    auto* field = new EscapeTakingField;
+    pickora.navigator()->push(pageWithField(field));
+    field->setFocus();
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->escapes, 1);
+    EXPECT_TRUE(hides().isEmpty());
+    EXPECT_TRUE(fake.windowManager.visible);
+}
+
+TEST_F(PickoraTest, OtherKeysAndEscapeWithModifiersDoNotHide) {
+    Pickora pickora;
+    showActive(pickora);
+    const QWidget* page = pickora.navigator()->currentPage();
+    QTest::keyClick(const_cast<QWidget*>(page), Qt::Key_Return);
+    QTest::keyClick(const_cast<QWidget*>(page), Qt::Key_Q);
+    QTest::keyClick(const_cast<QWidget*>(page), Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_TRUE(hides().isEmpty());
+}
+
+TEST_F(PickoraTest, EscapeHidesAndTheNextShowingStartsAfreshOnTheSameTab) {
+    Pickora pickora;
+    showActive(pickora);
+    tabsIndex().set(2);
+    RootPage* page = rootPage(pickora);
+    const QPointer<QWidget> before = page->tabs()->contentPanel()->content();
+
+    QTest::keyClick(page, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(page->tabs(), nullptr);
+    EXPECT_TRUE(before.isNull());
+
+    fake.windowManager.show();
+    ASSERT_NE(page->tabs(), nullptr);
+    EXPECT_EQ(page->tabs()->selectedIndex(), 2);
+    EXPECT_EQ(page->tabs()->contentPanel()->content()->objectName(), QStringLiteral("tab.Emoticons"));
+}
+
+TEST_F(PickoraTest, CloseButtonHidesAndAFailedHideChangesNothing) {
+    Pickora pickora;
+    showActive(pickora);
+    RootPage* page = rootPage(pickora);
+
+    fake.fail(QStringLiteral("windowManager.hide"));
+    QTest::mouseClick(page->topBar()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(hides().size(), 1);
+    EXPECT_TRUE(fake.windowManager.visible);
+    EXPECT_NE(page->tabs(), nullptr);
+
+    fake.succeed(QStringLiteral("windowManager.hide"));
+    QTest::mouseClick(page->topBar()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(hides().size(), 2);
+    EXPECT_FALSE(fake.windowManager.visible);
+    EXPECT_EQ(page->tabs(), nullptr);
+}
+
+TEST_F(PickoraTest, SettingsButtonPushesAndBackPopsWithTheTabUnchanged) {
+    Pickora pickora;
+    showActive(pickora);
+    tabsIndex().set(1);
+    RootPage* page = rootPage(pickora);
+    const QPointer<QWidget> content = page->tabs()->contentPanel()->content();
+    EXPECT_FALSE(page->topBar()->backButton()->isVisible());
+
+    QTest::mouseClick(page->tabs()->settingsButton(), Qt::LeftButton);
+    Navigator* navigator = pickora.navigator();
+    ASSERT_EQ(navigator->count(), 2);
+    QWidget* settings = navigator->currentPage();
+    EXPECT_EQ(settings->objectName(), QStringLiteral("settingsPage"));
+    auto* settingsBar = settings->findChild<TopBar*>();
+    ASSERT_NE(settingsBar, nullptr);
+    EXPECT_TRUE(settingsBar->backButton()->isVisible());
+    EXPECT_TRUE(settingsBar->closeButton()->isVisible());
+
+    const QPointer<QWidget> settingsGuard = settings;
+    QTest::mouseClick(settingsBar->backButton(), Qt::LeftButton);
+    flushDeletes();
+    EXPECT_EQ(navigator->count(), 1);
+    EXPECT_TRUE(settingsGuard.isNull());
+    EXPECT_EQ(navigator->currentPage(), page);
+    EXPECT_EQ(tabsIndex().value(), 1);
+    // The main page kept its state beneath the settings page.
+    EXPECT_EQ(page->tabs()->contentPanel()->content(), content.data());
+}
+
+TEST_F(PickoraTest, CloseOnASettingsPageHidesAndTheSettingsPageStaysOpen) {
+    Pickora pickora;
+    showActive(pickora);
+    RootPage* page = rootPage(pickora);
+    QTest::mouseClick(page->tabs()->settingsButton(), Qt::LeftButton);
+    auto* settingsBar = pickora.navigator()->currentPage()->findChild<TopBar*>();
+    ASSERT_NE(settingsBar, nullptr);
+
+    QTest::mouseClick(settingsBar->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(hides().size(), 1);
+    fake.windowManager.show();
+    EXPECT_EQ(pickora.navigator()->count(), 2);
+    EXPECT_EQ(pickora.navigator()->currentPage()->objectName(), QStringLiteral("settingsPage"));
+}
+
+TEST_F(PickoraTest, EscapeOnASettingsPageHides) {
+    Pickora pickora;
+    showActive(pickora);
+    QTest::mouseClick(rootPage(pickora)->tabs()->settingsButton(), Qt::LeftButton);
+    QTest::keyClick(pickora.navigator()->currentPage(), Qt::Key_Escape);
+    EXPECT_EQ(hides().size(), 1);
+    EXPECT_EQ(pickora.navigator()->count(), 2);
+}
+
+TEST_F(PickoraTest, PanelIsARoundedTranslucentNearBlackFillInsideATransparentMargin) {
+    Pickora pickora;
+    showActive(pickora, QSize(300, 250));
+    const QImage image = paintedImage(&pickora);
+    // Only the panel is painted: the margin and the rounded corners stay clear.
+    EXPECT_EQ(qAlpha(image.pixel(5, 75)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(150, 5)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(295, 245)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(10, 10)), 0);
+    // Inside the panel, where no child paints (the tab strip's column), the panel colour shows.
+    const QColor inside = QColor::fromRgba(image.pixel(14, 75));
+    EXPECT_NEAR(inside.alphaF(), 0.5, 0.01);
+    EXPECT_EQ(inside.red(), inside.green());
+}
+
+struct ZoneCase {
+    ResizeEdge edge;
+    const char* name;
+    Qt::CursorShape cursor;
+    QRect geometry; // in a 300-by-250 root
+    bool doubleClickMaximises;
+};
+
+TEST_F(PickoraTest, ResizeZonesStartResizingFromTheirEdge) {
+    const ZoneCase cases[] = {
+        {ResizeEdge::topLeft, "topLeft", Qt::SizeFDiagCursor, QRect(0, 0, 8, 8), false},
+        {ResizeEdge::top, "top", Qt::SizeVerCursor, QRect(8, 0, 284, 8), true},
+        {ResizeEdge::topRight, "topRight", Qt::SizeBDiagCursor, QRect(292, 0, 8, 8), false},
+        {ResizeEdge::left, "left", Qt::SizeHorCursor, QRect(0, 8, 8, 234), false},
+        {ResizeEdge::right, "right", Qt::SizeHorCursor, QRect(292, 8, 8, 234), false},
+        {ResizeEdge::bottomLeft, "bottomLeft", Qt::SizeBDiagCursor, QRect(0, 242, 8, 8), false},
+        {ResizeEdge::bottom, "bottom", Qt::SizeVerCursor, QRect(8, 242, 284, 8), true},
+        {ResizeEdge::bottomRight, "bottomRight", Qt::SizeFDiagCursor, QRect(292, 242, 8, 8), false},
+    };
+    Pickora pickora;
+    showActive(pickora, QSize(300, 250));
+    ASSERT_EQ(pickora.size(), QSize(300, 250));
+    for (const ZoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* zone = pickora.findChild<QWidget*>(QStringLiteral("resizeZone.") + QLatin1String(c.name));
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone->geometry(), c.geometry);
+        EXPECT_EQ(zone->cursor().shape(), c.cursor);
+        // The zone is what the mouse finds there, above the panel's content.
+        EXPECT_EQ(pickora.childAt(c.geometry.center()), zone);
+
+        fake.log.clear();
+        QTest::mouseClick(zone, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        EXPECT_TRUE(fake.log.matching(QStringLiteral("windowManager.startResizing")).isEmpty())
+            << "a click is not a drag";
+
+        drag(zone, QPoint(2, 2), 20, 20);
+        EXPECT_EQ(fake.log.matching(QStringLiteral("windowManager.startResizing")),
+                  QStringList{QStringLiteral("windowManager.startResizing ") + QLatin1String(c.name)});
+
+        fake.log.clear();
+        QTest::mouseDClick(zone, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        EXPECT_EQ(fake.log.matching(QStringLiteral("windowManager.maximize")),
+                  c.doubleClickMaximises ? QStringList{QStringLiteral("windowManager.maximize vertically")}
+                                         : QStringList{});
+    }
+}
+
+// Window-size recording.
+
+class WindowSizeTest : public ScreenTest {
+protected:
+    QStringList writes() const { return fake.log.matching(QStringLiteral("preferences.put window_size")); }
+    static QString written(const char* json) { return QStringLiteral("preferences.put window_size ") + json; }
+    // A change of the window's metrics: the root is the window here.
+    void changeMetrics(Pickora& pickora) {
+        const QSize now = pickora.size();
+        pickora.resize(now.width() == 520 ? 521 : 520, now.height());
+    }
+};
+
+TEST_F(WindowSizeTest, FirstChangeAlwaysWritesEvenTheRestoredSize) {
+    fake.stores.preferencesStore().values.insert(QStringLiteral("window_size"),
+                                                 QCborValue(QStringLiteral("{\"width\":500.0,\"height\":350.0}")));
+    fake.windowManager.bounds = QRectF(0, 0, 500, 350);
+    Pickora pickora;
+    EXPECT_FALSE(pickora.recordedWindowSize().has_value());
+    showActive(pickora);
+    EXPECT_EQ(writes(), QStringList{written("{\"width\":500.0,\"height\":350.0}")});
+    EXPECT_EQ(pickora.recordedWindowSize(), QSizeF(500, 350));
+}
+
+TEST_F(WindowSizeTest, EqualSizeWritesNothing) {
+    Pickora pickora;
+    showActive(pickora);
+    fake.log.clear();
+    // A move to another display of the same pixel ratio: metrics change, the size does not.
+    changeMetrics(pickora);
+    changeMetrics(pickora);
+    EXPECT_EQ(fake.log.count(QStringLiteral("windowManager.getSize")), 2);
+    EXPECT_TRUE(writes().isEmpty());
+}
+
+TEST_F(WindowSizeTest, ChangedSizeWritesItAsJsonWithRealNumbers) {
+    struct Case {
+        QSizeF size;
+        const char* json;
+    };
+    const Case cases[] = {
+        {{640, 480}, "{\"width\":640.0,\"height\":480.0}"},
+        {{640, 481}, "{\"width\":640.0,\"height\":481.0}"},   // only the height changed
+        {{641.5, 481}, "{\"width\":641.5,\"height\":481.0}"}, // only the width changed
+        {{400.25, 300.125}, "{\"width\":400.25,\"height\":300.125}"},
+        {{720, 480}, "{\"width\":720.0,\"height\":480.0}"},
+    };
+    Pickora pickora;
+    showActive(pickora);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        fake.log.clear();
+        fake.windowManager.bounds.setSize(c.size);
+        changeMetrics(pickora);
+        EXPECT_EQ(writes(), QStringList{written(c.json)});
+        EXPECT_EQ(pickora.recordedWindowSize(), c.size);
+    }
+    EXPECT_EQ(fake.stores.preferencesStore().values.value(QStringLiteral("window_size")).toString(),
+              QStringLiteral("{\"width\":720.0,\"height\":480.0}"));
+}
+
+TEST_F(WindowSizeTest, FailedWriteStillRecordsTheSize) {
+    Pickora pickora;
+    showActive(pickora);
+    fake.fail(QStringLiteral("preferences.put"));
+    fake.windowManager.bounds.setSize(QSizeF(600, 400));
+    fake.log.clear();
+    changeMetrics(pickora);
+    EXPECT_EQ(writes().size(), 1);
+    EXPECT_EQ(pickora.recordedWindowSize(), QSizeF(600, 400));
+
+    // The next write waits for the next change.
+    fake.succeed(QStringLiteral("preferences.put"));
+    fake.log.clear();
+    changeMetrics(pickora);
+    EXPECT_TRUE(writes().isEmpty());
+    fake.windowManager.bounds.setSize(QSizeF(601, 400));
+    changeMetrics(pickora);
+    EXPECT_EQ(writes(), QStringList{written("{\"width\":601.0,\"height\":400.0}")});
+}
+
+TEST_F(WindowSizeTest, UnanswerableSizeQuestionRecordsNothing) {
+    Pickora pickora;
+    fake.fail(QStringLiteral("windowManager.getSize"));
+    showActive(pickora);
+    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_FALSE(pickora.recordedWindowSize().has_value());
+
+    fake.succeed(QStringLiteral("windowManager.getSize"));
+    changeMetrics(pickora);
+    EXPECT_EQ(writes().size(), 1);
+}
+
+TEST_F(WindowSizeTest, ConcurrentRecordingsCompareWhenTheyHaveTheSize) {
+    Pickora pickora;
+    showActive(pickora);
+    fake.windowManager.bounds.setSize(QSizeF(650, 420));
+    fake.log.clear();
+    fake.context.gate.close();
+    changeMetrics(pickora);
+    changeMetrics(pickora);
+    EXPECT_TRUE(writes().isEmpty());
+    fake.context.gate.open();
+    // Both learn the same size; the first records it, so the second has nothing to write.
+    EXPECT_EQ(writes(), QStringList{written("{\"width\":650.0,\"height\":420.0}")});
+}
+
+TEST_F(WindowSizeTest, ChangesAfterTheRootIsGoneAreNotObserved) {
+    QWidget window;
+    auto* pickora = new Pickora(&window);
+    showActive(window);
+    fake.windowManager.bounds.setSize(QSizeF(610, 410));
+    fake.log.clear();
+    window.resize(530, 380);
+    EXPECT_EQ(writes().size(), 1) << "the window, not the root, is what is observed";
+
+    delete pickora;
+    fake.windowManager.bounds.setSize(QSizeF(620, 420));
+    window.resize(540, 390);
+    EXPECT_EQ(writes().size(), 1);
+}
+
+} // namespace
+} // namespace pickora::testing

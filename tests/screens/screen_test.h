@@ -1,0 +1,55 @@
+#pragma once
+
+#include "fake_platform.h"
+#include "shared_state.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace pickora::testing {
+
+// Fresh fakes and fresh shared state for every test; widgets made by a test go before the fakes.
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tabsIndex().set(0);
+        setAccentColor(QColor::fromRgba(kFallbackAccentColor));
+        fake.windowManager.visible = true;
+        fake.windowManager.focused = true;
+    }
+    void TearDown() override { flushDeletes(); }
+
+    // Runs the deletions that widgets put off until control returns to the event loop.
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Shows a top-level widget as the active window, so that focus and keys behave as on a desktop.
+    static void showActive(QWidget& window, QSize size = {520, 370}) {
+        window.resize(size);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.activateWindow();
+    }
+
+    // What the widget and its children paint themselves, on a transparent ground.
+    static QImage paintedImage(QWidget* widget) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    // A horizontal drag with the left button from `from` by `dx`, `dy`.
+    static void drag(QWidget* widget, QPoint from, int dx, int dy) {
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(widget, from + QPoint(dx / 2, dy / 2));
+        QTest::mouseMove(widget, from + QPoint(dx, dy));
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, dy));
+    }
+
+    FakePlatform fake;
+};
+
+} // namespace pickora::testing

@@ -1,0 +1,92 @@
+#include "screen_test.h"
+
+#include "components/ui/navigator.h"
+#include "components/ui/top_bar.h"
+#include "intents/close_window_intent.h"
+#include "theme.h"
+
+#include <QVBoxLayout>
+
+namespace pickora::testing {
+namespace {
+
+class TopBarTest : public ScreenTest {};
+
+QWidget* pageWithTopBar(TopBar** bar) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    *bar = new TopBar(page);
+    layout->addWidget(*bar);
+    layout->addStretch(1);
+    return page;
+}
+
+TEST_F(TopBarTest, LaysOutTheHandleAndTheButtons) {
+    TopBar* bar = nullptr;
+    Navigator navigator(pageWithTopBar(&bar));
+    showActive(navigator, QSize(400, 200));
+    EXPECT_EQ(bar->height(), 20);
+    EXPECT_EQ(bar->width(), 400);
+    EXPECT_FALSE(bar->backButton()->isVisible());
+    ASSERT_TRUE(bar->closeButton()->isVisible());
+    EXPECT_EQ(bar->closeButton()->geometry(), QRect(400 - 5 - 14, 5, 14, 14));
+
+    // The handle: 70 by 5 in the middle, in the secondary colour with round ends.
+    const QImage image = paintedImage(bar);
+    EXPECT_EQ(image.pixel(200, 10), Theme::of(bar).secondary.rgba());
+    EXPECT_EQ(qAlpha(image.pixel(200 - 35 + 3, 10)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(200 - 35 - 2, 10)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(200, 5)), 0) << "transparent around the handle";
+    EXPECT_LT(qAlpha(image.pixel(200 - 35, 8)), 255) << "round ends";
+}
+
+TEST_F(TopBarTest, BackButtonOnlyOnPagesAboveTheFirst) {
+    TopBar* first = nullptr;
+    TopBar* second = nullptr;
+    Navigator navigator(pageWithTopBar(&first));
+    showActive(navigator, QSize(400, 200));
+    navigator.push(pageWithTopBar(&second));
+    EXPECT_TRUE(second->backButton()->isVisible());
+    EXPECT_EQ(second->backButton()->geometry(), QRect(5, 5, 14, 14));
+
+    QTest::mouseClick(second->backButton(), Qt::LeftButton);
+    flushDeletes();
+    EXPECT_EQ(navigator.count(), 1);
+    EXPECT_FALSE(first->backButton()->isVisible());
+}
+
+TEST_F(TopBarTest, CloseButtonRunsTheCloseActionOfTheNavigator) {
+    TopBar* bar = nullptr;
+    Navigator navigator(pageWithTopBar(&bar));
+    showActive(navigator, QSize(400, 200));
+    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(fake.log.matching(QStringLiteral("windowManager.hide")).size(), 1);
+    EXPECT_EQ(navigator.count(), 1);
+}
+
+TEST_F(TopBarTest, HorizontalDragOnTheBarMovesTheWindow) {
+    TopBar* bar = nullptr;
+    Navigator navigator(pageWithTopBar(&bar));
+    showActive(navigator, QSize(400, 200));
+    struct Case {
+        QPoint from;
+        int dx, dy;
+        int drags;
+    };
+    const Case cases[] = {
+        {{200, 10}, 40, 0, 1},  // on the handle
+        {{60, 10}, -40, 3, 1},  // beside it, to the left
+        {{60, 10}, 1, 0, 0},    // a jitter is no drag
+        {{60, 10}, 0, 8, 0},    // straight down
+    };
+    for (const Case& c : cases) {
+        fake.log.clear();
+        drag(bar, c.from, c.dx, c.dy);
+        EXPECT_EQ(fake.log.matching(QStringLiteral("windowManager.startDragging")).size(), c.drags)
+            << c.dx << "," << c.dy;
+    }
+}
+
+} // namespace
+} // namespace pickora::testing

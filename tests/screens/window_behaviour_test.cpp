@@ -1,0 +1,102 @@
+#include "screen_test.h"
+
+#include "hooks/use_window_listeners.h"
+#include "intents/close_window_intent.h"
+
+namespace pickora::testing {
+namespace {
+
+class WindowListenersTest : public ScreenTest {};
+
+TEST_F(WindowListenersTest, CallsOnWindowEventFirstThenOnWindowFocusForFocusOnly) {
+    QObject owner;
+    QStringList calls;
+    useWindowListeners(&owner, {.onWindowEvent = [&](const QString& name) { calls << "event " + name; },
+                                .onWindowFocus = [&] { calls << QStringLiteral("focus"); }});
+    for (const char* name : {"focus", "blur", "show", "hide", "close", "resize", "minimize", "restore"}) {
+        fake.windowManager.emitEvent(QLatin1String(name));
+    }
+    EXPECT_EQ(calls, (QStringList{"event focus", "focus", "event blur", "event show", "event hide", "event close",
+                                  "event resize", "event minimize", "event restore"}));
+}
+
+TEST_F(WindowListenersTest, EitherCallbackMayBeLeftOut) {
+    QObject owner;
+    int focuses = 0;
+    QStringList events;
+    useWindowListeners(&owner, {.onWindowFocus = [&] { ++focuses; }});
+    useWindowListeners(&owner, {.onWindowEvent = [&](const QString& name) { events << name; }});
+    useWindowListeners(&owner, {});
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    fake.windowManager.emitEvent(QStringLiteral("blur"));
+    EXPECT_EQ(focuses, 1);
+    EXPECT_EQ(events, (QStringList{"focus", "blur"}));
+}
+
+TEST_F(WindowListenersTest, SubscribersHearEventsInOrderOfSubscription) {
+    QObject first, second;
+    QStringList calls;
+    useWindowListeners(&first, {.onWindowEvent = [&](const QString& name) { calls << "1 " + name; }});
+    useWindowListeners(&second, {.onWindowEvent = [&](const QString& name) { calls << "2 " + name; }});
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    EXPECT_EQ(calls, (QStringList{"1 focus", "2 focus"}));
+}
+
+TEST_F(WindowListenersTest, SubscriptionEndsWithItsOwner) {
+    int calls = 0;
+    {
+        QObject owner;
+        useWindowListeners(&owner, {.onWindowEvent = [&](const QString&) { ++calls; }});
+        EXPECT_EQ(fake.windowManager.listeners().size(), 1);
+    }
+    EXPECT_TRUE(fake.windowManager.listeners().isEmpty());
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(WindowListenersTest, OwnerDisposedByItsOwnEventHearsNoMore) {
+    auto* owner = new QObject;
+    int focuses = 0;
+    useWindowListeners(owner, {.onWindowEvent = [&](const QString&) { delete owner; },
+                               .onWindowFocus = [&] { ++focuses; }});
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    EXPECT_EQ(focuses, 0);
+    EXPECT_TRUE(fake.windowManager.listeners().isEmpty());
+}
+
+class CloseWindowActionTest : public ScreenTest {};
+
+TEST_F(CloseWindowActionTest, CompletesWhenTheHideIsAnswered) {
+    fake.context.gate.close();
+    QCoro::Task<> task = CloseWindowAction().invoke();
+    EXPECT_EQ(fake.log.entries(), QStringList{QStringLiteral("windowManager.hide")});
+    EXPECT_FALSE(task.isReady());
+    EXPECT_TRUE(fake.windowManager.visible);
+    fake.context.gate.open();
+    EXPECT_TRUE(task.isReady());
+    EXPECT_FALSE(fake.windowManager.visible);
+}
+
+TEST_F(CloseWindowActionTest, FailedHideLeavesTheWindowAndReportsNothing) {
+    fake.fail(QStringLiteral("windowManager.hide"));
+    QCoro::Task<> task = CloseWindowAction().invoke();
+    ASSERT_TRUE(task.isReady());
+    EXPECT_NO_THROW(QCoro::waitFor(task));
+    EXPECT_TRUE(fake.windowManager.visible);
+}
+
+TEST_F(CloseWindowActionTest, IsFoundFromAnyWidgetBeneathTheActions) {
+    QWidget host;
+    auto* actions = new Actions(&host);
+    actions->add<CloseWindowIntent>(std::make_unique<CloseWindowAction>());
+    QWidget* inner = new QWidget(new QWidget(&host));
+    EXPECT_NE(Actions::find(inner, CloseWindowIntent{}), nullptr);
+    QWidget stranger;
+    EXPECT_EQ(Actions::find(&stranger, CloseWindowIntent{}), nullptr);
+    EXPECT_FALSE(Actions::invoke(&stranger, CloseWindowIntent{}).has_value());
+    ASSERT_TRUE(Actions::invoke(inner, CloseWindowIntent{}).has_value());
+    EXPECT_EQ(fake.log.count(QStringLiteral("windowManager.hide")), 1);
+}
+
+} // namespace
+} // namespace pickora::testing
