@@ -128,6 +128,7 @@ struct Scratch {
     std::vector<uint64_t> vp, vn, hp, hn;
     std::vector<uint32_t> full;
     std::vector<EditOp> ops;
+    std::vector<uint64_t> suffixes; // the common-length vector after each suffix of a text
     std::vector<View> both, onlyA, onlyB; // token-set parts
     std::u16string t0, t1, t2;
     PatternMask mask;
@@ -382,6 +383,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
     const size_t m = s.size(), n = l.size();
     Scratch& work = scratch();
     bool fullPossible = known == SIZE_MAX || known >= side.kFull;
+    size_t lastStart = n - m; // the last window start worth a look
     if (m <= 64) {
         // l backwards against s backwards: after p characters, the common length of s and the
         // last p characters of l; at the end, that of the whole texts.
@@ -403,9 +405,24 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
                 if (counted >= kSuffix[p]) return true;
             }
         }
-        if (known == SIZE_MAX)
-            for (; p <= n; ++p) step(p);
-        if (known == SIZE_MAX) fullPossible = bitCount(~v & used) >= side.kFull;
+        if (known == SIZE_MAX) {
+            // The rest of l gives the common length of s with every suffix of l, which bounds
+            // that of each window starting there: windows that start after the shortest suffix
+            // reaching kFull cannot reach it.
+            if (work.suffixes.size() < n + 1) work.suffixes.resize(n + 1);
+            uint64_t* const suffixes = work.suffixes.data();
+            for (; p <= n; ++p) step(p), suffixes[p] = v;
+            fullPossible = bitCount(~v & used) >= side.kFull;
+            if (fullPossible) {
+                size_t lo = m, hi = n; // the common length is monotone in p, and reaches at n
+                while (lo < hi) {
+                    const size_t mid = lo + (hi - lo) / 2;
+                    if (bitCount(~suffixes[mid] & used) >= side.kFull) hi = mid;
+                    else lo = mid + 1;
+                }
+                lastStart = n - lo;
+            }
+        }
     } else {
         // Pieces at the end by character counts only.
         auto& have = work.window;
@@ -422,12 +439,20 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
     if (!fullPossible || side.kFull > m) return false;
 
     // Full-length windows whose character counts allow kFull common characters, then whose
-    // own common length does (beyond one word, the counts have to do).
+    // own common length does (beyond one word, the counts have to do). Sliding by one changes
+    // a window's common length by at most one, so a window that falls short by d rules out the
+    // next d - 1 as well.
     int32_t* const have = work.window.data();
     const int32_t* const need = side.need.data();
     const auto kFull = int32_t(side.kFull);
+    size_t nextMeasured = 0;
     auto windowReaches = [&](size_t start) {
-        return m > 64 || lcsLength(side.forward, l.substr(start, m)) >= side.kFull;
+        if (m > 64) return true;
+        if (start < nextMeasured) return false;
+        const size_t common = lcsLength(side.forward, l.substr(start, m));
+        if (common >= side.kFull) return true;
+        nextMeasured = start + (side.kFull - common);
+        return false;
     };
     int32_t overlap = 0;
     for (size_t k = 0; k < m; ++k) {
@@ -436,7 +461,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
     }
     size_t start = 0;
     bool reached = overlap >= kFull && windowReaches(0);
-    while (!reached && start + m < n) {
+    while (!reached && start < lastStart) {
         const size_t out = bucket(l[start]), in = bucket(l[start + m]);
         overlap -= --have[out] < need[out];
         overlap += have[in]++ < need[in];
