@@ -79,21 +79,29 @@ Qt::CursorShape cursorFor(ResizeEdge edge) {
 
 QString edgeName(ResizeEdge edge) {
     switch (edge) {
-    case ResizeEdge::top: return QStringLiteral("top");
-    case ResizeEdge::bottom: return QStringLiteral("bottom");
-    case ResizeEdge::left: return QStringLiteral("left");
-    case ResizeEdge::right: return QStringLiteral("right");
-    case ResizeEdge::topLeft: return QStringLiteral("topLeft");
-    case ResizeEdge::topRight: return QStringLiteral("topRight");
-    case ResizeEdge::bottomLeft: return QStringLiteral("bottomLeft");
-    case ResizeEdge::bottomRight: return QStringLiteral("bottomRight");
+    case ResizeEdge::top:
+        return QStringLiteral("top");
+    case ResizeEdge::bottom:
+        return QStringLiteral("bottom");
+    case ResizeEdge::left:
+        return QStringLiteral("left");
+    case ResizeEdge::right:
+        return QStringLiteral("right");
+    case ResizeEdge::topLeft:
+        return QStringLiteral("topLeft");
+    case ResizeEdge::topRight:
+        return QStringLiteral("topRight");
+    case ResizeEdge::bottomLeft:
+        return QStringLiteral("bottomLeft");
+    case ResizeEdge::bottomRight:
+        return QStringLiteral("bottomRight");
     }
     return {};
 }
 
 // An invisible strip or corner along the window's edge from which the mouse resizes the window.
 class ResizeZone : public QWidget {
-public:
+  public:
     ResizeZone(ResizeEdge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
         setObjectName(QStringLiteral("resizeZone.") + edgeName(edge));
         setCursor(cursorFor(edge));
@@ -101,7 +109,7 @@ public:
     }
     ResizeEdge edge() const { return edge_; }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
         pressPos_ = event->globalPosition().toPoint();
@@ -110,7 +118,8 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
-        if ((event->globalPosition().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) {
+        if ((event->globalPosition().toPoint() - pressPos_).manhattanLength() <
+            QApplication::startDragDistance()) {
             return;
         }
         // From here on the window system follows the mouse.
@@ -130,7 +139,7 @@ protected:
         event->accept();
     }
 
-private:
+  private:
     ResizeEdge edge_;
     QPoint pressPos_;
     bool pressed_ = false;
@@ -161,7 +170,8 @@ void Pickora::buildBindings() {
     auto* actions = new Actions(navigator_);
     actions->add<CloseWindowIntent>(std::make_unique<CloseWindowAction>());
     auto* navigatorKeys = new KeyBindings(navigator_);
-    navigatorKeys->bindIntent(QKeyCombination(Qt::Key_Escape), [] { return std::make_unique<CloseWindowIntent>(); });
+    navigatorKeys->bindIntent(QKeyCombination(Qt::Key_Escape),
+                              [] { return std::make_unique<CloseWindowIntent>(); });
 
     // The root's own binding, always in force, catches Escape wherever else it ends up.
     auto* rootKeys = new KeyBindings(this);
@@ -172,9 +182,9 @@ void Pickora::buildBindings() {
 }
 
 void Pickora::buildResizeZones() {
-    for (const ResizeEdge edge : {ResizeEdge::topLeft, ResizeEdge::top, ResizeEdge::topRight, ResizeEdge::left,
-                                  ResizeEdge::right, ResizeEdge::bottomLeft, ResizeEdge::bottom,
-                                  ResizeEdge::bottomRight}) {
+    for (const ResizeEdge edge :
+         {ResizeEdge::topLeft, ResizeEdge::top, ResizeEdge::topRight, ResizeEdge::left, ResizeEdge::right,
+          ResizeEdge::bottomLeft, ResizeEdge::bottom, ResizeEdge::bottomRight}) {
         zones_.append(new ResizeZone(edge, this));
     }
     layoutResizeZones();
@@ -186,14 +196,30 @@ void Pickora::layoutResizeZones() {
         auto* zone = static_cast<ResizeZone*>(widget);
         QRect r;
         switch (zone->edge()) {
-        case ResizeEdge::topLeft: r = QRect(0, 0, z, z); break;
-        case ResizeEdge::top: r = QRect(z, 0, w - 2 * z, z); break;
-        case ResizeEdge::topRight: r = QRect(w - z, 0, z, z); break;
-        case ResizeEdge::left: r = QRect(0, z, z, h - 2 * z); break;
-        case ResizeEdge::right: r = QRect(w - z, z, z, h - 2 * z); break;
-        case ResizeEdge::bottomLeft: r = QRect(0, h - z, z, z); break;
-        case ResizeEdge::bottom: r = QRect(z, h - z, w - 2 * z, z); break;
-        case ResizeEdge::bottomRight: r = QRect(w - z, h - z, z, z); break;
+        case ResizeEdge::topLeft:
+            r = QRect(0, 0, z, z);
+            break;
+        case ResizeEdge::top:
+            r = QRect(z, 0, w - 2 * z, z);
+            break;
+        case ResizeEdge::topRight:
+            r = QRect(w - z, 0, z, z);
+            break;
+        case ResizeEdge::left:
+            r = QRect(0, z, z, h - 2 * z);
+            break;
+        case ResizeEdge::right:
+            r = QRect(w - z, z, z, h - 2 * z);
+            break;
+        case ResizeEdge::bottomLeft:
+            r = QRect(0, h - z, z, z);
+            break;
+        case ResizeEdge::bottom:
+            r = QRect(z, h - z, w - 2 * z, z);
+            break;
+        case ResizeEdge::bottomRight:
+            r = QRect(w - z, h - z, z, z);
+            break;
         }
         zone->setGeometry(r);
         // Over everything else, so that the edge always resizes.
@@ -249,8 +275,9 @@ void Pickora::watchWindowMetrics() {
         if (handle) {
             connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
                 if (screen) {
-                    connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { recordWindowSize(); },
-                            Qt::UniqueConnection);
+                    connect(
+                        screen, &QScreen::logicalDotsPerInchChanged, this, [this] { recordWindowSize(); },
+                        Qt::UniqueConnection);
                 }
                 recordWindowSize();
             });

@@ -19,7 +19,7 @@ class Navigator;
 // size for the next start. Made once by start-up; lives until the process ends.
 class Pickora : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kPanelMargin = 10;
     static constexpr qreal kPanelRadius = 10;
     static constexpr int kResizeZone = 8;
@@ -33,13 +33,13 @@ public:
     // The window size recorded last, absent until the first recording.
     std::optional<QSizeF> recordedWindowSize() const { return state_.windowSize; }
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     struct PickoraState {
         std::optional<QSizeF> windowSize;
     };

@@ -25,6 +25,8 @@ void setAccentColor(QColor color) {
     if (color.isValid()) accentColorSlot() = color;
 }
 
-QColor accentColor() { return accentColorSlot(); }
+QColor accentColor() {
+    return accentColorSlot();
+}
 
 } // namespace pickora

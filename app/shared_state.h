@@ -8,17 +8,17 @@ namespace pickora {
 // An observable integer that lives for the whole process; screens watching it follow `changed`.
 class IntState : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit IntState(int initial = 0, QObject* parent = nullptr) : QObject(parent), value_(initial) {}
 
     int value() const { return value_; }
     // Setting the value it already holds notifies nobody.
     void set(int value);
 
-signals:
+  signals:
     void changed(int value);
 
-private:
+  private:
     int value_;
 };
 

@@ -15,8 +15,8 @@ struct Theme {
     QColor secondary, onSecondary;
     QColor secondaryContainer, onSecondaryContainer;
     QColor surface, onSurface, onSurfaceVariant;
-    QColor card;       // the background of cards and of the tab content area
-    QColor inputFill;  // the fill of text fields
+    QColor card;      // the background of cards and of the tab content area
+    QColor inputFill; // the fill of text fields
     QColor outline;
 
     static Theme dark(QColor seed);

@@ -10,16 +10,29 @@ UseWindowListeners::UseWindowListeners(QObject* owner, Callbacks callbacks)
 }
 
 UseWindowListeners::~UseWindowListeners() {
+    end();
+}
+
+void UseWindowListeners::end() {
     // Remembered at subscription so that the same manager is left even if the platform changed.
     if (windowManager_) windowManager_->removeListener(this);
+    windowManager_ = nullptr;
+}
+
+void UseWindowListeners::endAllIn(QObject* root) {
+    if (!root) return;
+    if (auto* own = qobject_cast<UseWindowListeners*>(root)) own->end();
+    for (UseWindowListeners* subscription : root->findChildren<UseWindowListeners*>())
+        subscription->end();
 }
 
 void UseWindowListeners::onWindowEvent(const QString& name) {
     // The callback may dispose of the screen and with it this subscription: keep only what is
     // needed afterwards.
+    if (!windowManager_) return;
     const QPointer<UseWindowListeners> alive(this);
     if (callbacks_.onWindowEvent) callbacks_.onWindowEvent(name);
-    if (!alive) return;
+    if (!alive || !windowManager_) return;
     if (name == QLatin1String("focus") && callbacks_.onWindowFocus) callbacks_.onWindowFocus();
 }
 

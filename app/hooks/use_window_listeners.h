@@ -15,7 +15,7 @@ namespace pickora {
 // starts when made and ends when the screen (its parent) goes away.
 class UseWindowListeners : public QObject, public WindowListener {
     Q_OBJECT
-public:
+  public:
     struct Callbacks {
         std::function<void(const QString& name)> onWindowEvent = {}; // every event, first
         std::function<void()> onWindowFocus = {};                    // on "focus", after onWindowEvent
@@ -26,7 +26,13 @@ public:
 
     void onWindowEvent(const QString& name) override;
 
-private:
+    // Ends the subscription now, ahead of the owner's disposal.
+    void end();
+    // Ends every subscription of `root` and its descendants: for screens that are discarded but
+    // deleted only later, so that they hear no further events meanwhile.
+    static void endAllIn(QObject* root);
+
+  private:
     Callbacks callbacks_;
     WindowManager* windowManager_;
 };

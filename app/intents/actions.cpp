@@ -8,10 +8,13 @@ namespace {
 constexpr char kActionsName[] = "pickora.actions";
 }
 
-Actions::Actions(QWidget* host) : QObject(host) { setObjectName(QLatin1String(kActionsName)); }
+Actions::Actions(QWidget* host) : QObject(host) {
+    setObjectName(QLatin1String(kActionsName));
+}
 
 Actions* Actions::on(const QWidget* host) {
-    return host ? host->findChild<Actions*>(QLatin1String(kActionsName), Qt::FindDirectChildrenOnly) : nullptr;
+    return host ? host->findChild<Actions*>(QLatin1String(kActionsName), Qt::FindDirectChildrenOnly)
+                : nullptr;
 }
 
 Action* Actions::lookup(const Intent& intent) const {

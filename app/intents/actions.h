@@ -19,7 +19,7 @@ struct Intent {
 
 // Handles one kind of intent.
 class Action {
-public:
+  public:
     virtual ~Action() = default;
     virtual bool isEnabled(const Intent&) const { return true; }
     // Completes when the action's work has been answered.
@@ -30,7 +30,7 @@ public:
 // a widget is handled by the nearest ancestor (the widget included) whose actions cover it.
 class Actions : public QObject {
     Q_OBJECT
-public:
+  public:
     // Attached to `host`: it lives as long as the host does.
     explicit Actions(QWidget* host);
 
@@ -48,7 +48,7 @@ public:
     // action covers it.
     static std::optional<QCoro::Task<>> invoke(const QWidget* context, const Intent& intent);
 
-private:
+  private:
     Action* lookup(const Intent& intent) const;
 
     std::unordered_map<std::type_index, std::unique_ptr<Action>> actions_;

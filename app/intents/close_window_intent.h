@@ -9,7 +9,7 @@ struct CloseWindowIntent : Intent {};
 
 // Hides the window through the window manager. Always enabled.
 class CloseWindowAction : public Action {
-public:
+  public:
     // Completes when the window manager has answered; a failed hide leaves the window as it was
     // and is not reported.
     QCoro::Task<> invoke(const Intent& intent) override;

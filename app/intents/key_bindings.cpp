@@ -7,9 +7,13 @@
 
 namespace pickora {
 
-KeyBindings::KeyBindings(QWidget* host) : QObject(host), host_(host) { host->installEventFilter(this); }
+KeyBindings::KeyBindings(QWidget* host) : QObject(host), host_(host) {
+    host->installEventFilter(this);
+}
 
-void KeyBindings::bind(QKeyCombination key, Handler handler) { bindings_.append({key, std::move(handler)}); }
+void KeyBindings::bind(QKeyCombination key, Handler handler) {
+    bindings_.append({key, std::move(handler)});
+}
 
 void KeyBindings::bindIntent(QKeyCombination key, std::function<std::unique_ptr<Intent>()> makeIntent) {
     QWidget* host = host_;
@@ -32,8 +36,8 @@ bool KeyBindings::eventFilter(QObject* watched, QEvent* event) {
 
 bool KeyBindings::handle(QKeyEvent* event) {
     // Keypad and similar flags do not make another key.
-    const Qt::KeyboardModifiers relevant = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                                           Qt::MetaModifier;
+    const Qt::KeyboardModifiers relevant =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const QKeyCombination pressed(event->modifiers() & relevant, Qt::Key(event->key()));
     for (const Binding& binding : bindings_) {
         if (binding.key == pressed && binding.handler()) return true;

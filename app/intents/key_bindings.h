@@ -19,7 +19,7 @@ struct Intent;
 // takes the key itself comes first.
 class KeyBindings : public QObject {
     Q_OBJECT
-public:
+  public:
     // Returns true when it handled the key; false lets the key travel on to the ancestors.
     using Handler = std::function<bool()>;
 
@@ -29,10 +29,10 @@ public:
     // Binds the key to an intent, handled by the actions found from the host upwards.
     void bindIntent(QKeyCombination key, std::function<std::unique_ptr<Intent>()> makeIntent);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Binding {
         QKeyCombination key;
         Handler handler;

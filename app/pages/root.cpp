@@ -29,8 +29,10 @@ QWidget* placeholderTab(const QString& name) {
 
 QList<TabSpec> rootTabs() {
     return {
-        {{Icon::smilingFace, {}, QStringLiteral("Emoji")}, [] { return placeholderTab(QStringLiteral("Emoji")); }},
-        {{Icon::gifLettering, {}, QStringLiteral("GIFs")}, [] { return placeholderTab(QStringLiteral("GIFs")); }},
+        {{Icon::smilingFace, {}, QStringLiteral("Emoji")},
+         [] { return placeholderTab(QStringLiteral("Emoji")); }},
+        {{Icon::gifLettering, {}, QStringLiteral("GIFs")},
+         [] { return placeholderTab(QStringLiteral("GIFs")); }},
         {{std::nullopt, QStringLiteral(":)"), QStringLiteral("Emoticons")},
          [] { return placeholderTab(QStringLiteral("Emoticons")); }},
     };
@@ -53,12 +55,12 @@ RootPage::RootPage(QList<TabSpec> tabs, QWidget* parent) : QWidget(parent), tabS
     layout->addWidget(body_, 1);
 
     useWindowListeners(this, {.onWindowEvent = [this](const QString& name) {
-                                  if (name == QLatin1String("hide")) {
-                                      setWindowShown(false);
-                                  } else if (name == QLatin1String("show")) {
-                                      setWindowShown(true);
-                                  }
-                              }});
+                           if (name == QLatin1String("hide")) {
+                               setWindowShown(false);
+                           } else if (name == QLatin1String("show")) {
+                               setWindowShown(true);
+                           }
+                       }});
 
     visible_ = false;
     setWindowShown(true);
@@ -70,13 +72,15 @@ void RootPage::setWindowShown(bool visible) {
     if (!visible) {
         // Later, not now: the hide may have been asked for from inside a tab.
         if (tabs_) {
+            UseWindowListeners::endAllIn(tabs_);
             tabs_->hide();
             tabs_->deleteLater();
             tabs_ = nullptr;
         }
         return;
     }
-    tabs_ = new VerticalTabs(tabSpecs_, [] { return new SettingsPage; }, body_);
+    tabs_ = new VerticalTabs(
+        tabSpecs_, [] { return new SettingsPage; }, body_);
     body_->layout()->addWidget(tabs_);
     // A layout shows a new child only later; the tabs are there as soon as the window is.
     tabs_->show();

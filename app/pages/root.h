@@ -16,7 +16,7 @@ QList<TabSpec> rootTabs();
 // strip and the tabs, so that every showing starts with fresh tabs on the same selected tab.
 class RootPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     // `tabs` defaults to rootTabs().
     explicit RootPage(QWidget* parent = nullptr);
     RootPage(QList<TabSpec> tabs, QWidget* parent = nullptr);
@@ -26,7 +26,7 @@ public:
     // Null while the window is hidden.
     VerticalTabs* tabs() const { return tabs_; }
 
-private:
+  private:
     void setWindowShown(bool visible);
 
     QList<TabSpec> tabSpecs_;

@@ -7,12 +7,12 @@ namespace {
 
 // The application exists only while tests run, so that listing them needs no display.
 class QtEnvironment : public ::testing::Environment {
-public:
+  public:
     QtEnvironment(int& argc, char** argv) : argc_(argc), argv_(argv) {}
     void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
     void TearDown() override { app_.reset(); }
 
-private:
+  private:
     int& argc_;
     char** argv_;
     std::unique_ptr<QApplication> app_;

@@ -14,7 +14,7 @@ namespace pickora::testing {
 namespace {
 
 class PickoraTest : public ScreenTest {
-protected:
+  protected:
     RootPage* rootPage(Pickora& pickora) { return qobject_cast<RootPage*>(pickora.navigator()->widget(0)); }
     QStringList hides() const { return fake.log.matching(QStringLiteral("windowManager.hide")); }
 };
@@ -30,10 +30,10 @@ QWidget* pageWithField(QLineEdit* field) {
 
 // A field that uses Escape itself, as a result cell that sends the focus back to its search field.
 class EscapeTakingField : public QLineEdit {
-public:
+  public:
     int escapes = 0;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
             ++escapes;
@@ -93,6 +93,28 @@ TEST_F(PickoraTest, EscapeAnywhereHidesTheWindowOnce) {
         QTest::keyClick(c.target, Qt::Key_Escape);
         EXPECT_EQ(hides().size(), 1);
     }
+}
+
+TEST_F(PickoraTest, ShowingGivesTheKeyboardToThePageSoEscapeWorksAtOnce) {
+    Pickora pickora;
+    showActive(pickora);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(rootPage(pickora)->isAncestorOf(focused) || focused == rootPage(pickora));
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_EQ(hides().size(), 1);
+}
+
+TEST_F(PickoraTest, BackReturnsTheKeyboardToWhereItWas) {
+    Pickora pickora;
+    showActive(pickora);
+    auto* field = new QLineEdit;
+    pickora.navigator()->push(pageWithField(field));
+    field->setFocus();
+    pickora.navigator()->push(pageWithField(new QLineEdit));
+    EXPECT_NE(QApplication::focusWidget(), field);
+    pickora.navigator()->pop();
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST_F(PickoraTest, EscapeGoesToTheFocusedSearchField) {
@@ -286,7 +308,7 @@ TEST_F(PickoraTest, ResizeZonesStartResizingFromTheirEdge) {
 // Window-size recording.
 
 class WindowSizeTest : public ScreenTest {
-protected:
+  protected:
     QStringList writes() const { return fake.log.matching(QStringLiteral("preferences.put window_size")); }
     static QString written(const char* json) { return QStringLiteral("preferences.put window_size ") + json; }
     // A change of the window's metrics: the root is the window here.
@@ -297,8 +319,8 @@ protected:
 };
 
 TEST_F(WindowSizeTest, FirstChangeAlwaysWritesEvenTheRestoredSize) {
-    fake.stores.preferencesStore().values.insert(QStringLiteral("window_size"),
-                                                 QCborValue(QStringLiteral("{\"width\":500.0,\"height\":350.0}")));
+    fake.stores.preferencesStore().values.insert(
+        QStringLiteral("window_size"), QCborValue(QStringLiteral("{\"width\":500.0,\"height\":350.0}")));
     fake.windowManager.bounds = QRectF(0, 0, 500, 350);
     Pickora pickora;
     EXPECT_FALSE(pickora.recordedWindowSize().has_value());

@@ -2,6 +2,7 @@
 
 #include "components/ui/navigator.h"
 #include "components/ui/top_bar.h"
+#include "hooks/use_window_listeners.h"
 #include "pages/root.h"
 
 namespace pickora::testing {
@@ -19,8 +20,10 @@ TEST_F(RootPageTest, ShowsTheTitleBarAboveTheThreeTabs) {
     EXPECT_EQ(page.topBar()->width(), page.width());
     EXPECT_GE(page.tabs()->mapTo(&page, QPoint(0, 0)).y(), page.topBar()->geometry().bottom());
     ASSERT_EQ(page.tabs()->count(), 3);
-    const QStringList tooltips = {QStringLiteral("Emoji"), QStringLiteral("GIFs"), QStringLiteral("Emoticons")};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(page.tabs()->stripButton(i)->toolTip(), tooltips[i]);
+    const QStringList tooltips = {QStringLiteral("Emoji"), QStringLiteral("GIFs"),
+                                  QStringLiteral("Emoticons")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(page.tabs()->stripButton(i)->toolTip(), tooltips[i]);
 }
 
 TEST_F(RootPageTest, SubscribesWhileItLives) {
@@ -76,9 +79,9 @@ TEST_F(RootPageTest, OtherWindowEventsLeaveTheTabsAlone) {
     showActive(page);
     const QPointer<VerticalTabs> tabs = page.tabs();
     const QPointer<QWidget> content = page.tabs()->contentPanel()->content();
-    for (const char* name : {"close", "focus", "blur", "maximize", "unmaximize", "minimize", "restore", "resize",
-                             "resized", "move", "moved", "enter-full-screen", "leave-full-screen", "docked",
-                             "undocked", "", "HIDE"}) {
+    for (const char* name :
+         {"close", "focus", "blur", "maximize", "unmaximize", "minimize", "restore", "resize", "resized",
+          "move", "moved", "enter-full-screen", "leave-full-screen", "docked", "undocked", "", "HIDE"}) {
         SCOPED_TRACE(name);
         fake.windowManager.emitEvent(QLatin1String(name));
         flushDeletes();
@@ -106,6 +109,38 @@ TEST_F(RootPageTest, ContentsComeFromTheTabFactories) {
     fake.windowManager.emitEvent(QStringLiteral("hide"));
     fake.windowManager.emitEvent(QStringLiteral("show"));
     EXPECT_EQ(made, 2);
+}
+
+TEST_F(RootPageTest, DiscardedTabsHearNoFurtherWindowEvents) {
+    // Tabs that, like the search tabs, take the focus back whenever the window gains it.
+    QList<int> focuses(2, 0);
+    QList<TabSpec> tabs;
+    for (int i = 0; i < 2; ++i) {
+        tabs.append({{std::nullopt, QString::number(i), QString::number(i)}, [i, &focuses] {
+                         auto* w = new QWidget;
+                         useWindowListeners(w, {.onWindowFocus = [i, &focuses] { ++focuses[i]; }});
+                         return w;
+                     }});
+    }
+    RootPage page(tabs);
+    showActive(page);
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    EXPECT_EQ(focuses, (QList<int>{1, 0}));
+
+    // Leaving through a change of tab: the old tab is gone for events at once, its widget later.
+    tabsIndex().set(1);
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    EXPECT_EQ(focuses, (QList<int>{1, 1}));
+
+    // Hidden: nothing hears the focus until the next show builds the tab again.
+    fake.windowManager.emitEvent(QStringLiteral("hide"));
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    EXPECT_EQ(focuses, (QList<int>{1, 1}));
+    fake.windowManager.emitEvent(QStringLiteral("show"));
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    EXPECT_EQ(focuses, (QList<int>{1, 2}));
+    flushDeletes();
+    EXPECT_EQ(fake.windowManager.listeners().size(), 2) << "the page and the one live tab";
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace pickora::testing {
 
 // Fresh fakes and fresh shared state for every test; widgets made by a test go before the fakes.
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tabsIndex().set(0);
         setAccentColor(QColor::fromRgba(kFallbackAccentColor));

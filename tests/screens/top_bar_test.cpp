@@ -75,10 +75,10 @@ TEST_F(TopBarTest, HorizontalDragOnTheBarMovesTheWindow) {
         int drags;
     };
     const Case cases[] = {
-        {{200, 10}, 40, 0, 1},  // on the handle
-        {{60, 10}, -40, 3, 1},  // beside it, to the left
-        {{60, 10}, 1, 0, 0},    // a jitter is no drag
-        {{60, 10}, 0, 8, 0},    // straight down
+        {{200, 10}, 40, 0, 1}, // on the handle
+        {{60, 10}, -40, 3, 1}, // beside it, to the left
+        {{60, 10}, 1, 0, 0},   // a jitter is no drag
+        {{60, 10}, 0, 8, 0},   // straight down
     };
     for (const Case& c : cases) {
         fake.log.clear();

@@ -12,7 +12,7 @@ namespace pickora::testing {
 namespace {
 
 class VerticalTabsTest : public ScreenTest {
-protected:
+  protected:
     // The tab strip of the main page inside a navigator, as the root builds it.
     void SetUp() override {
         ScreenTest::SetUp();
@@ -62,7 +62,8 @@ TEST_F(VerticalTabsTest, StripButtonsSelectTheirTab) {
             EXPECT_EQ(tabsIndex().value(), to);
             EXPECT_EQ(tabs()->selectedIndex(), to);
             EXPECT_EQ(contentName(), QLatin1String(kContentNames[to]));
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs()->stripButton(i)->isSelected(), i == to);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(tabs()->stripButton(i)->isSelected(), i == to);
         }
     }
 }

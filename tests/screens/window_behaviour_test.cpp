@@ -16,8 +16,8 @@ TEST_F(WindowListenersTest, CallsOnWindowEventFirstThenOnWindowFocusForFocusOnly
     for (const char* name : {"focus", "blur", "show", "hide", "close", "resize", "minimize", "restore"}) {
         fake.windowManager.emitEvent(QLatin1String(name));
     }
-    EXPECT_EQ(calls, (QStringList{"event focus", "focus", "event blur", "event show", "event hide", "event close",
-                                  "event resize", "event minimize", "event restore"}));
+    EXPECT_EQ(calls, (QStringList{"event focus", "focus", "event blur", "event show", "event hide",
+                                  "event close", "event resize", "event minimize", "event restore"}));
 }
 
 TEST_F(WindowListenersTest, EitherCallbackMayBeLeftOut) {
@@ -57,8 +57,8 @@ TEST_F(WindowListenersTest, SubscriptionEndsWithItsOwner) {
 TEST_F(WindowListenersTest, OwnerDisposedByItsOwnEventHearsNoMore) {
     auto* owner = new QObject;
     int focuses = 0;
-    useWindowListeners(owner, {.onWindowEvent = [&](const QString&) { delete owner; },
-                               .onWindowFocus = [&] { ++focuses; }});
+    useWindowListeners(
+        owner, {.onWindowEvent = [&](const QString&) { delete owner; }, .onWindowFocus = [&] { ++focuses; }});
     fake.windowManager.emitEvent(QStringLiteral("focus"));
     EXPECT_EQ(focuses, 0);
     EXPECT_TRUE(fake.windowManager.listeners().isEmpty());

@@ -7,23 +7,35 @@ namespace pickora::testing {
 
 namespace {
 
-QString number(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+QString number(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
 
 QString edgeName(ResizeEdge edge) {
     switch (edge) {
-    case ResizeEdge::top: return QStringLiteral("top");
-    case ResizeEdge::bottom: return QStringLiteral("bottom");
-    case ResizeEdge::left: return QStringLiteral("left");
-    case ResizeEdge::right: return QStringLiteral("right");
-    case ResizeEdge::topLeft: return QStringLiteral("topLeft");
-    case ResizeEdge::topRight: return QStringLiteral("topRight");
-    case ResizeEdge::bottomLeft: return QStringLiteral("bottomLeft");
-    case ResizeEdge::bottomRight: return QStringLiteral("bottomRight");
+    case ResizeEdge::top:
+        return QStringLiteral("top");
+    case ResizeEdge::bottom:
+        return QStringLiteral("bottom");
+    case ResizeEdge::left:
+        return QStringLiteral("left");
+    case ResizeEdge::right:
+        return QStringLiteral("right");
+    case ResizeEdge::topLeft:
+        return QStringLiteral("topLeft");
+    case ResizeEdge::topRight:
+        return QStringLiteral("topRight");
+    case ResizeEdge::bottomLeft:
+        return QStringLiteral("bottomLeft");
+    case ResizeEdge::bottomRight:
+        return QStringLiteral("bottomRight");
     }
     return QStringLiteral("?");
 }
 
-QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString yesNo(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 } // namespace
 
@@ -44,10 +56,13 @@ struct Gate::Wait {
 
 void Gate::open() {
     open_ = true;
-    for (const std::coroutine_handle<> waiting : std::exchange(waiting_, {})) waiting.resume();
+    for (const std::coroutine_handle<> waiting : std::exchange(waiting_, {}))
+        waiting.resume();
 }
 
-QCoro::Task<> Gate::pass() { co_await Wait{this}; }
+QCoro::Task<> Gate::pass() {
+    co_await Wait{this};
+}
 
 QCoro::Task<> FakeContext::enter(QString method, QString details) {
     log.add(details.isEmpty() ? method : method + QLatin1Char(' ') + details);
@@ -60,9 +75,13 @@ void FakeContext::enterNow(const QString& method, const QString& details) {
     if (failing.contains(method)) throw std::runtime_error(("injected failure of " + method).toStdString());
 }
 
-QString describe(QSizeF size) { return number(size.width()) + QLatin1Char('x') + number(size.height()); }
+QString describe(QSizeF size) {
+    return number(size.width()) + QLatin1Char('x') + number(size.height());
+}
 
-QString describe(QPointF point) { return number(point.x()) + QLatin1Char(',') + number(point.y()); }
+QString describe(QPointF point) {
+    return number(point.x()) + QLatin1Char(',') + number(point.y());
+}
 
 QString describe(const QCborValue& value) {
     if (value.isString()) return value.toString();
@@ -78,7 +97,9 @@ void FakeWindowManager::emitEvent(const QString& name) {
     }
 }
 
-QCoro::Task<> FakeWindowManager::ensureInitialized() { co_await c_.enter(QStringLiteral("windowManager.ensureInitialized")); }
+QCoro::Task<> FakeWindowManager::ensureInitialized() {
+    co_await c_.enter(QStringLiteral("windowManager.ensureInitialized"));
+}
 
 QCoro::Task<> FakeWindowManager::waitUntilReadyToShow() {
     co_await c_.enter(QStringLiteral("windowManager.waitUntilReadyToShow"));
@@ -221,7 +242,9 @@ QCoro::Task<bool> FakeWindowManager::isFocused() {
     co_return focused;
 }
 
-QCoro::Task<> FakeWindowManager::startDragging() { co_await c_.enter(QStringLiteral("windowManager.startDragging")); }
+QCoro::Task<> FakeWindowManager::startDragging() {
+    co_await c_.enter(QStringLiteral("windowManager.startDragging"));
+}
 
 QCoro::Task<> FakeWindowManager::startResizing(ResizeEdge edge) {
     co_await c_.enter(QStringLiteral("windowManager.startResizing"), edgeName(edge));
@@ -306,8 +329,8 @@ QCoro::Task<QString> FakeAppSupport::directory() {
 }
 
 void FakeStartAtLogin::setup(QString name, QString path, QStringList arguments) {
-    c_.enterNow(QStringLiteral("startAtLogin.setup"), name + QLatin1Char(' ') + path + QLatin1Char(' ') +
-                                                          arguments.join(QLatin1Char(' ')));
+    c_.enterNow(QStringLiteral("startAtLogin.setup"),
+                name + QLatin1Char(' ') + path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     appName = name;
     appPath = path;
     args = arguments;
@@ -362,7 +385,8 @@ void FakeStoreEngine::init(QString value) {
 }
 
 QCoro::Task<KeyValueStore*> FakeStoreEngine::open(QString name, bool lazy) {
-    co_await c_.enter(QStringLiteral("stores.open"), name + (lazy ? QStringLiteral(" lazy") : QStringLiteral(" whole")));
+    co_await c_.enter(QStringLiteral("stores.open"),
+                      name + (lazy ? QStringLiteral(" lazy") : QStringLiteral(" whole")));
     co_return &store(name);
 }
 
@@ -388,6 +412,8 @@ FakePlatform::FakePlatform() : previous_(platform()) {
     p.stores = &stores;
 }
 
-FakePlatform::~FakePlatform() { platform() = previous_; }
+FakePlatform::~FakePlatform() {
+    platform() = previous_;
+}
 
 } // namespace pickora::testing

@@ -9,14 +9,14 @@
 
 #include <coroutine>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace pickora::testing {
 
 // Every call on a fake, in order, as text: "windowManager.hide", "windowManager.setSize 500x350".
 class CallLog {
-public:
+  public:
     void add(const QString& entry) { entries_.append(entry); }
     const QStringList& entries() const { return entries_; }
     // The entries that start with `prefix`.
@@ -24,20 +24,20 @@ public:
     int count(const QString& entry) const { return static_cast<int>(entries_.count(entry)); }
     void clear() { entries_.clear(); }
 
-private:
+  private:
     QStringList entries_;
 };
 
 // Holds replies back while closed: a call is logged at once and answered when the gate opens,
 // right inside open(), in the order the calls came.
 class Gate {
-public:
+  public:
     bool isOpen() const { return open_; }
     void close() { open_ = false; }
     void open();
     QCoro::Task<> pass();
 
-private:
+  private:
     struct Wait;
     bool open_ = true;
     std::vector<std::coroutine_handle<>> waiting_;
@@ -61,7 +61,7 @@ QString describe(QPointF point);
 QString describe(const QCborValue& value);
 
 class FakeWindowManager : public WindowManager {
-public:
+  public:
     explicit FakeWindowManager(FakeContext& context) : c_(context) {}
 
     // Window state, readable and settable by tests.
@@ -111,24 +111,24 @@ public:
     void addListener(WindowListener* listener) override;
     void removeListener(WindowListener* listener) override;
 
-private:
+  private:
     FakeContext& c_;
     QList<WindowListener*> listeners_;
 };
 
 class FakeWindowSizing : public WindowSizing {
-public:
+  public:
     explicit FakeWindowSizing(FakeContext& context) : c_(context) {}
     std::optional<QSizeF> minimumSize, maximumSize;
     void setMinimumSize(double width, double height) override;
     void setMaximumSize(double width, double height) override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 class FakeScreenGeometry : public ScreenGeometry {
-public:
+  public:
     explicit FakeScreenGeometry(FakeContext& context);
     QList<Display> displays; // the first is the primary one
     QPointF cursor{960, 540};
@@ -136,74 +136,74 @@ public:
     QCoro::Task<QList<Display>> allDisplays() override;
     QCoro::Task<QPointF> cursorScreenPoint() override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 class FakeSystemTheme : public SystemTheme {
-public:
+  public:
     explicit FakeSystemTheme(FakeContext& context) : c_(context) {}
     std::optional<QColor> accent;
     QCoro::Task<std::optional<QColor>> accentColor() override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 class FakeLinkOpener : public LinkOpener {
-public:
+  public:
     explicit FakeLinkOpener(FakeContext& context) : c_(context) {}
     bool result = true;
     QList<QUrl> opened;
     QCoro::Task<bool> open(QUrl url) override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 class FakeClipboard : public Clipboard {
-public:
+  public:
     explicit FakeClipboard(FakeContext& context) : c_(context) {}
     bool result = true;
     QString text;
     QCoro::Task<bool> writeText(QString text) override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 class FakeKeyboardState : public KeyboardState {
-public:
+  public:
     explicit FakeKeyboardState(FakeContext& context) : c_(context) {}
     QSet<HeldKey> held;
     QSet<HeldKey> heldKeys() override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 class FakePackageInfoSource : public PackageInfoSource {
-public:
+  public:
     explicit FakePackageInfoSource(FakeContext& context) : c_(context) {}
     PackageInfo info{QStringLiteral("pickora"), QStringLiteral("0.2.0"), QStringLiteral("3")};
     QCoro::Task<PackageInfo> packageInfo() override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 class FakeAppSupport : public AppSupport {
-public:
+  public:
     explicit FakeAppSupport(FakeContext& context) : c_(context) {}
     QString path = QStringLiteral("/home/user/.local/share/pickora");
     QCoro::Task<QString> directory() override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 class FakeStartAtLogin : public StartAtLogin {
-public:
+  public:
     explicit FakeStartAtLogin(FakeContext& context) : c_(context) {}
     QString appName, appPath;
     QStringList args;
@@ -213,13 +213,13 @@ public:
     QCoro::Task<> disable() override;
     QCoro::Task<bool> isEnabled() override;
 
-private:
+  private:
     FakeContext& c_;
 };
 
 // An in-memory store; its calls are logged under its own name ("preferences.put window_size …").
 class FakeKeyValueStore : public KeyValueStore {
-public:
+  public:
     FakeKeyValueStore(FakeContext& context, QString name) : c_(context), name_(std::move(name)) {}
     const QString& name() const { return name_; }
     QMap<QString, QCborValue> values;
@@ -227,13 +227,13 @@ public:
     QCoro::Task<> put(QString key, QCborValue value) override;
     QCoro::Task<> remove(QString key) override;
 
-private:
+  private:
     FakeContext& c_;
     QString name_;
 };
 
 class FakeStoreEngine : public StoreEngine {
-public:
+  public:
     explicit FakeStoreEngine(FakeContext& context);
     QString home;
     // The named stores, made at their first opening (or beforehand by a test through store()).
@@ -244,7 +244,7 @@ public:
     QCoro::Task<KeyValueStore*> open(QString name, bool lazy) override;
     QCoro::Task<KeyValueStore*> preferences() override;
 
-private:
+  private:
     FakeContext& c_;
     std::map<QString, std::unique_ptr<FakeKeyValueStore>> stores_;
     FakeKeyValueStore preferences_;
@@ -253,7 +253,7 @@ private:
 // All the fakes over one shared context. While it lives it is the process's platform(); the
 // platform that was there before comes back when it goes.
 class FakePlatform {
-public:
+  public:
     FakePlatform();
     ~FakePlatform();
     FakePlatform(const FakePlatform&) = delete;
@@ -278,7 +278,7 @@ public:
     void fail(const QString& method) { context.failing.insert(method); }
     void succeed(const QString& method) { context.failing.remove(method); }
 
-private:
+  private:
     Platform previous_;
 };
 

@@ -4,14 +4,17 @@
 
 namespace pickora {
 
-QWidget* NavigatorKey::currentContext() const { return navigator_ ? navigator_->currentPage() : nullptr; }
+QWidget* NavigatorKey::currentContext() const {
+    return navigator_ ? navigator_->currentPage() : nullptr;
+}
 
 NavigatorKey& navigatorKey() {
     static NavigatorKey key;
     return key;
 }
 
-Navigator::Navigator(QWidget* firstPage, NavigatorKey* key, QWidget* parent) : QStackedWidget(parent), key_(key) {
+Navigator::Navigator(QWidget* firstPage, NavigatorKey* key, QWidget* parent)
+    : QStackedWidget(parent), key_(key) {
     setObjectName(QStringLiteral("navigator"));
     addWidget(firstPage);
     if (key_) key_->navigator_ = this;
@@ -31,7 +34,8 @@ Navigator* Navigator::of(const QWidget* widget) {
 void Navigator::push(QWidget* page) {
     if (!page) return;
     QWidget* focused = QApplication::focusWidget();
-    savedFocus_.append(focused && currentWidget() && currentWidget()->isAncestorOf(focused) ? focused : nullptr);
+    savedFocus_.append(focused && currentWidget() && currentWidget()->isAncestorOf(focused) ? focused
+                                                                                            : nullptr);
     const int index = addWidget(page);
     setCurrentIndex(index);
     // The new page takes the keyboard where the old one had it.

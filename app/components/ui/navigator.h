@@ -10,12 +10,12 @@ class Navigator;
 // The global key of the one page navigator: actions outside the screen tree reach the
 // navigator's current position through it.
 class NavigatorKey {
-public:
+  public:
     Navigator* currentState() const { return navigator_; }
     // The current page, a context from which intents can be raised; null without a navigator.
     QWidget* currentContext() const;
 
-private:
+  private:
     friend class Navigator;
     QPointer<Navigator> navigator_;
 };
@@ -26,7 +26,7 @@ NavigatorKey& navigatorKey();
 // A stack of pages, the top one shown. The first page stays for the navigator's life.
 class Navigator : public QStackedWidget {
     Q_OBJECT
-public:
+  public:
     // `key`, when given, is bound to this navigator while it lives.
     Navigator(QWidget* firstPage, NavigatorKey* key = nullptr, QWidget* parent = nullptr);
     ~Navigator() override;
@@ -42,10 +42,10 @@ public:
     // Whether a page lies beneath the page that holds `widget`.
     bool hasPageBeneath(const QWidget* widget) const;
 
-signals:
+  signals:
     void pagesChanged();
 
-private:
+  private:
     NavigatorKey* key_;
     // Per page beneath the top one: where the keyboard focus was when the next page came.
     QList<QPointer<QWidget>> savedFocus_;

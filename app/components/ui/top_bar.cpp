@@ -21,7 +21,9 @@ SmallFilledButton::SmallFilledButton(Icon icon, const QString& label, QWidget* p
     setFixedSize(sizeHint());
 }
 
-QSize SmallFilledButton::sizeHint() const { return {TopBar::kButtonSize, TopBar::kButtonSize}; }
+QSize SmallFilledButton::sizeHint() const {
+    return {TopBar::kButtonSize, TopBar::kButtonSize};
+}
 
 bool SmallFilledButton::hitButton(const QPoint& pos) const {
     const QPointF d = QPointF(pos) - QRectF(rect()).center();
@@ -89,7 +91,9 @@ void TopBar::attachToNavigator() {
     updateBackButton();
 }
 
-void TopBar::updateBackButton() { back_->setVisible(navigator_ && navigator_->hasPageBeneath(this)); }
+void TopBar::updateBackButton() {
+    back_->setVisible(navigator_ && navigator_->hasPageBeneath(this));
+}
 
 void TopBar::resizeEvent(QResizeEvent* event) {
     back_->move(kButtonInset, kButtonInset);
@@ -102,8 +106,9 @@ void TopBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::of(this).secondary);
-    const QRectF handle(QPointF((width() - kHandleSize.width()) / 2.0, (height() - kHandleSize.height()) / 2.0),
-                        QSizeF(kHandleSize));
+    const QRectF handle(
+        QPointF((width() - kHandleSize.width()) / 2.0, (height() - kHandleSize.height()) / 2.0),
+        QSizeF(kHandleSize));
     // A radius larger than half the height makes round ends.
     p.drawRoundedRect(handle, std::min(10.0, handle.height() / 2), std::min(10.0, handle.height() / 2));
 }

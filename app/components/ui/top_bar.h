@@ -13,15 +13,15 @@ class Navigator;
 // A small round button filled with the theme's primary colour, showing one icon.
 class SmallFilledButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     SmallFilledButton(Icon icon, const QString& label, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
-private:
+  private:
     Icon icon_;
 };
 
@@ -29,7 +29,7 @@ private:
 // lies beneath this one, and a close button at the right that hides the window.
 class TopBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeight = 20;
     static constexpr int kButtonSize = 14;
     static constexpr int kButtonInset = 5;
@@ -40,12 +40,12 @@ public:
     QAbstractButton* backButton() const { return back_; }
     QAbstractButton* closeButton() const { return close_; }
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void attachToNavigator();
     void updateBackButton();
 

@@ -2,6 +2,7 @@
 
 #include "components/ui/navigator.h"
 #include "components/ui/window_drag_area.h"
+#include "hooks/use_window_listeners.h"
 #include "shared_state.h"
 #include "theme.h"
 
@@ -22,14 +23,16 @@ namespace pickora {
 namespace {
 
 // A rectangle with its own radius at each corner.
-QPainterPath roundedRect(const QRectF& r, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft) {
+QPainterPath roundedRect(const QRectF& r, qreal topLeft, qreal topRight, qreal bottomRight,
+                         qreal bottomLeft) {
     QPainterPath path;
     path.moveTo(r.left() + topLeft, r.top());
     path.lineTo(r.right() - topRight, r.top());
     path.arcTo(QRectF(r.right() - 2 * topRight, r.top(), 2 * topRight, 2 * topRight), 90, -90);
     path.lineTo(r.right(), r.bottom() - bottomRight);
-    path.arcTo(QRectF(r.right() - 2 * bottomRight, r.bottom() - 2 * bottomRight, 2 * bottomRight, 2 * bottomRight),
-               0, -90);
+    path.arcTo(
+        QRectF(r.right() - 2 * bottomRight, r.bottom() - 2 * bottomRight, 2 * bottomRight, 2 * bottomRight),
+        0, -90);
     path.lineTo(r.left() + bottomLeft, r.bottom());
     path.arcTo(QRectF(r.left(), r.bottom() - 2 * bottomLeft, 2 * bottomLeft, 2 * bottomLeft), 270, -90);
     path.lineTo(r.left(), r.top() + topLeft);
@@ -48,13 +51,15 @@ QColor contentBackground(const Theme& theme) {
 // Later, not now: the change of tab may come from code of the content that leaves.
 void discard(QWidget* content) {
     if (!content) return;
+    UseWindowListeners::endAllIn(content);
     content->hide();
     content->deleteLater();
 }
 
 } // namespace
 
-StripButton::StripButton(TabButtonFace face, QWidget* parent) : QAbstractButton(parent), face_(std::move(face)) {
+StripButton::StripButton(TabButtonFace face, QWidget* parent)
+    : QAbstractButton(parent), face_(std::move(face)) {
     setToolTip(face_.tooltip);
     setAccessibleName(face_.tooltip);
     setCheckable(false);
@@ -164,7 +169,8 @@ void TabContentPanel::showContent(QWidget* content, bool squareTopLeft, bool ani
         return;
     }
 
-    // The old content can no longer be used while it leaves.
+    // The old content can no longer be used while it leaves, nor hear the window.
+    UseWindowListeners::endAllIn(old);
     old->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (old->isAncestorOf(QApplication::focusWidget())) old->clearFocus();
     leaving_.append(old);
@@ -205,7 +211,8 @@ void TabContentPanel::finishTransition() {
         group->stop();
         group->deleteLater();
     }
-    for (const QPointer<QWidget>& old : std::exchange(leaving_, {})) discard(old);
+    for (const QPointer<QWidget>& old : std::exchange(leaving_, {}))
+        discard(old);
     if (current_) {
         // An opacity effect costs a pass of its own on every paint: drop it once in place.
         current_->setGraphicsEffect(nullptr);
@@ -222,7 +229,8 @@ void TabContentPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal topLeft = squareTopLeft_ ? 0 : kRadius;
-    p.fillPath(roundedRect(QRectF(rect()), topLeft, kRadius, kRadius, kRadius), contentBackground(Theme::of(this)));
+    p.fillPath(roundedRect(QRectF(rect()), topLeft, kRadius, kRadius, kRadius),
+               contentBackground(Theme::of(this)));
 }
 
 VerticalTabs::VerticalTabs(QList<TabSpec> tabs, std::function<QWidget*()> settingsPage, QWidget* parent)
@@ -264,12 +272,15 @@ VerticalTabs::VerticalTabs(QList<TabSpec> tabs, std::function<QWidget*()> settin
     connect(&tabsIndex(), &IntState::changed, this, [this](int value) { select(clampedIndex(value), true); });
 }
 
-int VerticalTabs::clampedIndex(int value) const { return count() == 0 ? -1 : std::clamp(value, 0, count() - 1); }
+int VerticalTabs::clampedIndex(int value) const {
+    return count() == 0 ? -1 : std::clamp(value, 0, count() - 1);
+}
 
 void VerticalTabs::select(int index, bool animate) {
     if (index == selected_) return;
     selected_ = index;
-    for (int i = 0; i < count(); ++i) buttons_[i]->setSelected(i == index);
+    for (int i = 0; i < count(); ++i)
+        buttons_[i]->setSelected(i == index);
     QWidget* content = nullptr;
     if (index >= 0 && tabs_[index].content) content = tabs_[index].content();
     panel_->showContent(content, index == 0, animate);

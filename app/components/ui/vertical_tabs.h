@@ -31,17 +31,17 @@ struct TabSpec {
 // A 40-by-40 button of the tab strip.
 class StripButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     static constexpr int kSide = 40;
     StripButton(TabButtonFace face, QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     QSize sizeHint() const override { return {kSide, kSide}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     TabButtonFace face_;
     bool selected_ = false;
 };
@@ -49,12 +49,12 @@ private:
 // The small round raised button with the gear that opens the settings.
 class SettingsButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     static constexpr int kSide = 26;
     explicit SettingsButton(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {kSide, kSide}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 };
@@ -63,7 +63,7 @@ protected:
 // transition when the tab changes.
 class TabContentPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kTransitionMs = 150;
     static constexpr qreal kRadius = 8;
 
@@ -77,11 +77,11 @@ public:
     // Ends a running transition at once, as if its time had run out.
     void finishTransition();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QPointer<QWidget> current_;
     QList<QPointer<QWidget>> leaving_;
     QPointer<QParallelAnimationGroup> transition_;
@@ -92,7 +92,7 @@ private:
 // the selected tab's content. The selected tab is the shared `tabsIndex`.
 class VerticalTabs : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMargin = 5;
 
     // `settingsPage` makes the page that the settings button pushes.
@@ -105,7 +105,7 @@ public:
     TabContentPanel* contentPanel() const { return panel_; }
     QWidget* column() const { return column_; }
 
-private:
+  private:
     // The tab to show for a `tabsIndex` value; out-of-range values fall back to a valid tab.
     int clampedIndex(int value) const;
     void select(int index, bool animate);

@@ -26,9 +26,13 @@ QCoro::Task<> startDragging() {
 
 } // namespace
 
-WindowDragArea::WindowDragArea(QWidget* area) : QObject(area) { watch(area); }
+WindowDragArea::WindowDragArea(QWidget* area) : QObject(area) {
+    watch(area);
+}
 
-void WindowDragArea::watch(QWidget* widget) { widget->installEventFilter(this); }
+void WindowDragArea::watch(QWidget* widget) {
+    widget->installEventFilter(this);
+}
 
 bool WindowDragArea::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
@@ -45,7 +49,8 @@ bool WindowDragArea::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (dragging_ || !pressedOn_ || watched != pressedOn_ || !(mouse->buttons() & Qt::LeftButton)) break;
         // Only a horizontal movement beyond the usual threshold makes a drag.
-        if (std::abs(mouse->globalPosition().toPoint().x() - pressPos_.x()) < QApplication::startDragDistance()) {
+        if (std::abs(mouse->globalPosition().toPoint().x() - pressPos_.x()) <
+            QApplication::startDragDistance()) {
             break;
         }
         dragging_ = true;

@@ -12,16 +12,16 @@ namespace pickora {
 // the window system.
 class WindowDragArea : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit WindowDragArea(QWidget* area);
     // Also watch a child of the area (a button on it, say): a drag that starts there moves the
     // window too, and the press no longer counts as a click.
     void watch(QWidget* widget);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QPointer<QWidget> pressedOn_;
     QPoint pressPos_; // global
     bool dragging_ = false;

@@ -7,7 +7,7 @@ namespace pickora {
 // The settings page, opened on top of the main page; its title bar leads back.
 class SettingsPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit SettingsPage(QWidget* parent = nullptr);
 };
 
