@@ -128,7 +128,7 @@ struct Scratch {
     std::vector<uint64_t> vp, vn, hp, hn;
     std::vector<uint32_t> full;
     std::vector<EditOp> ops;
-    std::vector<uint64_t> suffixes; // the common-length vector after each suffix of a text
+    std::vector<uint64_t> suffixes, prefixes; // common-length vectors after each suffix or prefix
     std::vector<View> both, onlyA, onlyB; // token-set parts
     std::u16string t0, t1, t2;
     PatternMask mask;
@@ -211,6 +211,31 @@ size_t lcsLength(const PatternMask& pm, View b) {
         common += bitCount(~s[w] & used);
     }
     return common;
+}
+
+// As lcsLength for a pattern of one word, keeping the vector after each character of b:
+// prefixes[k] for the first k characters.
+size_t lcsLengthKeeping(const PatternMask& pm, View b, uint64_t* prefixes) {
+    const uint64_t* const ascii = pm.asciiWords();
+    uint64_t s = ~uint64_t(0);
+    for (size_t k = 0; k < b.size(); ++k) {
+        const uint64_t u = s & pm.word(ascii, b[k]);
+        s = (s + u) | (s - u);
+        prefixes[k + 1] = s;
+    }
+    const uint64_t used = pm.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << pm.size()) - 1;
+    return bitCount(~s & used);
+}
+
+// The least k in [from, to] whose vector holds at least `need` common characters, given that
+// the count grows with k and that `to` holds enough.
+size_t firstReaching(const uint64_t* vectors, size_t from, size_t to, uint64_t used, size_t need) {
+    while (from < to) {
+        const size_t mid = from + (to - from) / 2;
+        if (bitCount(~vectors[mid] & used) >= need) to = mid;
+        else from = mid + 1;
+    }
+    return from;
 }
 
 // (n - d) / n with n the total length and d the insertion-and-deletion distance.
@@ -375,8 +400,9 @@ void makeThresholds(Side& side, int target) {
 // `target`. It is false only when no window the exact computation could score gets there: the
 // pieces at the end of l are measured exactly, and a full-length window must pass the common-
 // subsequence length of the whole texts (`known`, or computed here), its character counts and
-// then its own common-subsequence length.
-bool partialMayReach(Side& side, View l, size_t known, int target) {
+// then its own common-subsequence length. `prefixes`, when given, holds the vectors of s against
+// each prefix of l (see lcsLengthKeeping).
+bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_t* prefixes) {
     if (target <= 0) return true;
     makeThresholds(side, target);
     const View s = side.text;
@@ -413,15 +439,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
             uint64_t* const suffixes = work.suffixes.data();
             for (; p <= n; ++p) step(p), suffixes[p] = v;
             fullPossible = bitCount(~v & used) >= side.kFull;
-            if (fullPossible) {
-                size_t lo = m, hi = n; // the common length is monotone in p, and reaches at n
-                while (lo < hi) {
-                    const size_t mid = lo + (hi - lo) / 2;
-                    if (bitCount(~suffixes[mid] & used) >= side.kFull) hi = mid;
-                    else lo = mid + 1;
-                }
-                lastStart = n - lo;
-            }
+            if (fullPossible) lastStart = n - firstReaching(suffixes, m, n, used, side.kFull);
         }
     } else {
         // Pieces at the end by character counts only.
@@ -454,13 +472,19 @@ bool partialMayReach(Side& side, View l, size_t known, int target) {
         nextMeasured = start + (side.kFull - common);
         return false;
     };
+    size_t start = 0;
+    if (prefixes) {
+        // Likewise windows that end before the shortest prefix reaching kFull.
+        const uint64_t used = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
+        start = firstReaching(prefixes, m, n, used, side.kFull) - m;
+        if (start > lastStart) return false;
+    }
     int32_t overlap = 0;
-    for (size_t k = 0; k < m; ++k) {
+    for (size_t k = start; k < start + m; ++k) {
         const size_t in = bucket(l[k]);
         overlap += have[in]++ < need[in];
     }
-    size_t start = 0;
-    bool reached = overlap >= kFull && windowReaches(0);
+    bool reached = overlap >= kFull && windowReaches(start);
     while (!reached && start < lastStart) {
         const size_t out = bucket(l[start]), in = bucket(l[start + m]);
         overlap -= --have[out] < need[out];
@@ -571,7 +595,12 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     if (ta.empty() || tb.empty()) return 0;
 
     const size_t shorter = std::min(ta.size(), tb.size()), longer = std::max(ta.size(), tb.size());
-    const size_t common = lcsLength(b.side(0).forward, ta);
+    // With the query the shorter side, the vectors per prefix of the row narrow its windows later.
+    const PatternMask& queryMask = b.side(0).forward;
+    Scratch& work = scratch();
+    const bool keep = queryMask.words() == 1 && tb.size() <= ta.size();
+    if (keep && work.prefixes.size() < ta.size() + 1) work.prefixes.resize(ta.size() + 1);
+    const size_t common = keep ? lcsLengthKeeping(queryMask, ta, work.prefixes.data()) : lcsLength(queryMask, ta);
     double best = roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
     // A candidate is worth computing only if its upper bound could change the rounded result.
     auto mayRaise = [&](double upper) { return roundHalfUp(upper) > std::max(roundHalfUp(best), double(floor)); };
@@ -594,7 +623,7 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     const bool shared = sharesWord(a.set_, b.set_);
     if (shared) best = std::max(best, weigh(scaleKind | 2, 100));
 
-    auto boundedPartial = [&](View x, int which, size_t known, int kind) {
+    auto boundedPartial = [&](View x, int which, size_t known, int kind, const uint64_t* prefixes) {
         const int target = leastPartial(kind, int(std::max(roundHalfUp(best), double(floor))));
         if (target > 100) return;
         const View y = which == 0 ? tb : which == 1 ? View(b.sorted_) : View(b.distinct_);
@@ -611,13 +640,13 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         Side* side = &scratch().side;
         if (yShorter) side = &b.side(which);
         else side->assign(s);
-        if (!partialMayReach(*side, l, known, target)) return;
+        if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr)) return;
         best = std::max(best, weigh(kind, partialRatioExact(side->forward, s, l)));
     };
-    boundedPartial(ta, 0, common, scaleKind);
-    boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2);
+    boundedPartial(ta, 0, common, scaleKind, keep ? work.prefixes.data() : nullptr);
+    boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr);
     // Without repeated words on either side the distinct words are the sorted text again.
-    if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_)) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2);
+    if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_)) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr);
     return int(roundHalfUp(best));
 }
 
