@@ -79,6 +79,12 @@ struct Side {
     int madeFor = -1; // the partial ratio kFull and kSuffix were made for
     size_t kFull = 0;
     std::vector<size_t> kSuffix; // by piece length, below the text's length
+    // For texts up to 64 long: each distinct character numbered from 1 (0: not in the text), and
+    // the text backwards as those numbers.
+    std::array<uint8_t, 128> asciiSlot{};
+    std::vector<char16_t> otherChars; // characters beyond ASCII, numbered after the ASCII ones
+    std::vector<uint8_t> otherSlots, reversedSlots;
+    size_t slots = 0;
 
     void assign(View t) {
         text = t;
@@ -87,7 +93,32 @@ struct Side {
         need.fill(0);
         for (char16_t c : t) ++need[bucket(c)];
         madeFor = -1;
+        asciiSlot.fill(0), otherChars.clear(), otherSlots.clear(), reversedSlots.clear(), slots = 0;
+        if (t.size() > 64) return;
+        for (size_t i = t.size(); i-- > 0;) {
+            uint8_t slot = slotOf(t[i]);
+            if (slot == 0) {
+                slot = uint8_t(++slots);
+                if (t[i] < 128) asciiSlot[t[i]] = slot;
+                else otherChars.push_back(t[i]), otherSlots.push_back(slot);
+            }
+            reversedSlots.push_back(slot);
+        }
     }
+    uint8_t slotOf(char16_t c) const {
+        if (c < 128) [[likely]] return asciiSlot[c];
+        for (size_t k = 0; k < otherChars.size(); ++k)
+            if (otherChars[k] == c) return otherSlots[k];
+        return 0;
+    }
+};
+
+// A row text of up to 64 characters as a pattern read backwards: its distinct characters and
+// for each the bit set of its positions counted from the end.
+struct ReversedMasks {
+    const char16_t* chars;
+    const uint64_t* masks;
+    size_t count;
 };
 
 } // namespace detail
@@ -401,8 +432,9 @@ void makeThresholds(Side& side, int target) {
 // pieces at the end of l are measured exactly, and a full-length window must pass the common-
 // subsequence length of the whole texts (`known`, or computed here), its character counts and
 // then its own common-subsequence length. `prefixes`, when given, holds the vectors of s against
-// each prefix of l (see lcsLengthKeeping).
-bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_t* prefixes) {
+// each prefix of l (see lcsLengthKeeping); `reversed`, when given, is l's own backward pattern.
+bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_t* prefixes,
+                     const detail::ReversedMasks* reversed) {
     if (target <= 0) return true;
     makeThresholds(side, target);
     const View s = side.text;
@@ -410,7 +442,33 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
     Scratch& work = scratch();
     bool fullPossible = known == SIZE_MAX || known >= side.kFull;
     size_t lastStart = n - m; // the last window start worth a look
-    if (m <= 64) {
+    if (m <= 64 && known == SIZE_MAX && reversed && n <= 64) {
+        // With l as the pattern, one pass over s backwards gives the common length of s with
+        // every suffix of l at once: bit p - 1 of `gains` is set when the suffix of length p
+        // holds one more common character than the one of length p - 1.
+        std::array<uint64_t, 65> table;
+        std::fill_n(table.begin(), side.slots + 1, 0);
+        for (size_t k = 0; k < reversed->count; ++k) table[side.slotOf(reversed->chars[k])] = reversed->masks[k];
+        table[0] = 0;
+        uint64_t v = ~uint64_t(0);
+        for (const uint8_t slot : side.reversedSlots) {
+            const uint64_t u = v & table[slot];
+            v = (v + u) | (v - u);
+        }
+        const uint64_t gains = ~v & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
+        size_t common = 0;
+        for (size_t p = 1; p < m; ++p) {
+            common += (gains >> (p - 1)) & 1;
+            if (common >= side.kSuffix[p]) return true;
+        }
+        fullPossible = bitCount(gains) >= side.kFull;
+        if (fullPossible) {
+            // The shortest suffix reaching kFull ends at the kFull-th gain.
+            uint64_t rest = gains;
+            for (size_t k = 1; k < side.kFull; ++k) rest &= rest - 1;
+            lastStart = std::min(lastStart, n - std::max(m, size_t(__builtin_ctzll(rest)) + 1));
+        }
+    } else if (m <= 64) {
         // l backwards against s backwards: after p characters, the common length of s and the
         // last p characters of l; at the end, that of the whole texts.
         const uint64_t used = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
@@ -577,6 +635,20 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
     std::copy_if(tokens.begin(), tokens.end(), std::back_inserter(nonEmpty), [](View t) { return !t.empty(); });
     joinInto(distinct_, nonEmpty);
     distinctIsSorted_ = distinct_ == sorted_;
+    if (sorted_.empty() || sorted_.size() > 64) return;
+    // distinct_ holds only characters of sorted_.
+    for (char16_t c : sorted_)
+        if (std::find(maskChars_.begin(), maskChars_.end(), c) == maskChars_.end()) maskChars_.push_back(c);
+    auto masksOf = [&](View t) {
+        std::vector<uint64_t> masks(maskChars_.size(), 0);
+        for (size_t i = 0; i < t.size(); ++i) {
+            const auto k = size_t(std::find(maskChars_.begin(), maskChars_.end(), t[t.size() - 1 - i]) - maskChars_.begin());
+            masks[k] |= uint64_t(1) << i;
+        }
+        return masks;
+    };
+    sortedMasks_ = masksOf(sorted_);
+    distinctMasks_ = masksOf(distinct_);
 }
 
 ScoreText::~ScoreText() = default;
@@ -623,7 +695,8 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     const bool shared = sharesWord(a.set_, b.set_);
     if (shared) best = std::max(best, weigh(scaleKind | 2, 100));
 
-    auto boundedPartial = [&](View x, int which, size_t known, int kind, const uint64_t* prefixes) {
+    auto boundedPartial = [&](View x, int which, size_t known, int kind, const uint64_t* prefixes,
+                              const detail::ReversedMasks* reversed) {
         const int target = leastPartial(kind, int(std::max(roundHalfUp(best), double(floor))));
         if (target > 100) return;
         const View y = which == 0 ? tb : which == 1 ? View(b.sorted_) : View(b.distinct_);
@@ -640,13 +713,17 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         Side* side = &scratch().side;
         if (yShorter) side = &b.side(which);
         else side->assign(s);
-        if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr)) return;
+        if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr, yShorter ? reversed : nullptr))
+            return;
         best = std::max(best, weigh(kind, partialRatioExact(side->forward, s, l)));
     };
-    boundedPartial(ta, 0, common, scaleKind, keep ? work.prefixes.data() : nullptr);
-    boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr);
+    boundedPartial(ta, 0, common, scaleKind, keep ? work.prefixes.data() : nullptr, nullptr);
+    const bool hasMasks = !a.maskChars_.empty();
+    const detail::ReversedMasks sortedMasks{a.maskChars_.data(), a.sortedMasks_.data(), a.maskChars_.size()};
+    const detail::ReversedMasks distinctMasks{a.maskChars_.data(), a.distinctMasks_.data(), a.maskChars_.size()};
+    boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &sortedMasks : nullptr);
     // Without repeated words on either side the distinct words are the sorted text again.
-    if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_)) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr);
+    if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_)) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &distinctMasks : nullptr);
     return int(roundHalfUp(best));
 }
 

@@ -123,6 +123,36 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnWordShuffles) {
     }
 }
 
+// Texts of several words whose sorted form fills 63 to 65 code units, around the longest text
+// that serves as its own pattern, against short queries of longer words from the same letters (so
+// that no word is shared and the sorted texts are compared).
+TEST(SimilarityScore, MatchesPlainAlgorithmAroundOneMachineWord) {
+    std::mt19937 rng(64);
+    auto word = [&](size_t minLength, size_t maxLength) {
+        std::u16string w;
+        const size_t n = std::uniform_int_distribution<size_t>(minLength, maxLength)(rng);
+        for (size_t i = 0; i < n; ++i) w += u"abcde"[std::uniform_int_distribution<int>(0, 4)(rng)];
+        return w;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const size_t length = 63 + size_t(round % 3);
+        std::u16string text = word(1, 3);
+        while (text.size() + 2 < length) text += u' ' + word(1, std::min<size_t>(3, length - text.size() - 1));
+        while (text.size() < length) text += u'e';
+        std::u16string query = word(4, 6);
+        for (int k = std::uniform_int_distribution<int>(1, 3)(rng); k > 0; --k) query += u' ' + word(4, 6);
+        const int expected = pickora::reference::weightedRatio(text, query);
+        const auto context = "round " + std::to_string(round) + ": '" + std::string(text.begin(), text.end()) +
+                             "' / '" + std::string(query.begin(), query.end()) + "'";
+        const pickora::ScoreText t(text), q(query);
+        for (int floor : {-1, 50, 70}) {
+            const int above = pickora::similarityScoreAbove(t, q, floor);
+            if (expected > floor) ASSERT_EQ(above, expected) << context << " floor " << floor;
+            else ASSERT_LE(above, floor) << context << " floor " << floor;
+        }
+    }
+}
+
 // Shapes the optimised scorer treats on their own paths: one-character sides, half of an astral
 // character, characters outside ASCII that share a count bucket, sides longer than a machine word,
 // and blanks only. Each query is prepared once and scored against several texts at several floors,
