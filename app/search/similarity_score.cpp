@@ -84,6 +84,7 @@ struct Side {
     std::array<uint8_t, 128> asciiSlot{};
     std::vector<char16_t> otherChars; // characters beyond ASCII, numbered after the ASCII ones
     std::vector<uint8_t> otherSlots, reversedSlots;
+    std::vector<char16_t> slotChars; // by number
     size_t slots = 0;
 
     void assign(View t) {
@@ -94,11 +95,13 @@ struct Side {
         for (char16_t c : t) ++need[bucket(c)];
         madeFor = -1;
         asciiSlot.fill(0), otherChars.clear(), otherSlots.clear(), reversedSlots.clear(), slots = 0;
+        slotChars.assign(1, 0);
         if (t.size() > 64) return;
         for (size_t i = t.size(); i-- > 0;) {
             uint8_t slot = slotOf(t[i]);
             if (slot == 0) {
                 slot = uint8_t(++slots);
+                slotChars.push_back(t[i]);
                 if (t[i] < 128) asciiSlot[t[i]] = slot;
                 else otherChars.push_back(t[i]), otherSlots.push_back(slot);
             }
@@ -113,13 +116,37 @@ struct Side {
     }
 };
 
-// A row text of up to 64 characters as a pattern read backwards: its distinct characters and
-// for each the bit set of its positions counted from the end.
-struct ReversedMasks {
-    const char16_t* chars;
-    const uint64_t* masks;
+// A row text of up to 64 characters as a pattern: the bit set of each character's positions
+// (counted from the start or from the end), found through the row's character numbers.
+struct RowMasks {
+    const uint8_t* asciiIndex;  // ASCII character -> its number, 0 when absent
+    const char16_t* chars;      // the row's characters in number order, from number 1
+    const uint64_t* masks;      // by number; masks[0] is empty
     size_t count;
+
+    uint64_t of(char16_t c) const {
+        if (c < 128) [[likely]] return masks[asciiIndex[c]];
+        for (size_t k = 0; k < count; ++k)
+            if (chars[k] == c) return masks[k + 1];
+        return 0;
+    }
 };
+
+// The common-length vector of a row text as the pattern against the whole of the side's text,
+// read forwards or backwards: one step per character of the side, whose length is usually far
+// below the row's.
+uint64_t rowPatternPass(const Side& side, const RowMasks& row, bool backwards) {
+    std::array<uint64_t, 65> table;
+    for (size_t slot = 1; slot <= side.slots; ++slot) table[slot] = row.of(side.slotChars[slot]);
+    uint64_t v = ~uint64_t(0);
+    auto step = [&](uint8_t slot) {
+        const uint64_t u = v & table[slot];
+        v = (v + u) | (v - u);
+    };
+    if (backwards) std::for_each(side.reversedSlots.begin(), side.reversedSlots.end(), step);
+    else std::for_each(side.reversedSlots.rbegin(), side.reversedSlots.rend(), step);
+    return v;
+}
 
 } // namespace detail
 
@@ -159,7 +186,7 @@ struct Scratch {
     std::vector<uint64_t> vp, vn, hp, hn;
     std::vector<uint32_t> full;
     std::vector<EditOp> ops;
-    std::vector<uint64_t> suffixes, prefixes; // common-length vectors after each suffix or prefix
+    std::vector<uint64_t> suffixes; // common-length vectors after each suffix
     std::vector<View> both, onlyA, onlyB; // token-set parts
     std::u16string t0, t1, t2;
     PatternMask mask;
@@ -244,20 +271,6 @@ size_t lcsLength(const PatternMask& pm, View b) {
     return common;
 }
 
-// As lcsLength for a pattern of one word, keeping the vector after each character of b:
-// prefixes[k] for the first k characters.
-size_t lcsLengthKeeping(const PatternMask& pm, View b, uint64_t* prefixes) {
-    const uint64_t* const ascii = pm.asciiWords();
-    uint64_t s = ~uint64_t(0);
-    for (size_t k = 0; k < b.size(); ++k) {
-        const uint64_t u = s & pm.word(ascii, b[k]);
-        s = (s + u) | (s - u);
-        prefixes[k + 1] = s;
-    }
-    const uint64_t used = pm.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << pm.size()) - 1;
-    return bitCount(~s & used);
-}
-
 // The least k in [from, to] whose vector holds at least `need` common characters, given that
 // the count grows with k and that `to` holds enough.
 size_t firstReaching(const uint64_t* vectors, size_t from, size_t to, uint64_t used, size_t need) {
@@ -267,6 +280,13 @@ size_t firstReaching(const uint64_t* vectors, size_t from, size_t to, uint64_t u
         else from = mid + 1;
     }
     return from;
+}
+
+// The least length whose gains (bit k - 1: the text of length k holds one more common character
+// than the one of length k - 1) add up to `need`; there are at least that many.
+size_t lengthReaching(uint64_t gains, size_t need) {
+    for (size_t k = 1; k < need; ++k) gains &= gains - 1;
+    return size_t(__builtin_ctzll(gains)) + 1;
 }
 
 // (n - d) / n with n the total length and d the insertion-and-deletion distance.
@@ -431,10 +451,11 @@ void makeThresholds(Side& side, int target) {
 // `target`. It is false only when no window the exact computation could score gets there: the
 // pieces at the end of l are measured exactly, and a full-length window must pass the common-
 // subsequence length of the whole texts (`known`, or computed here), its character counts and
-// then its own common-subsequence length. `prefixes`, when given, holds the vectors of s against
-// each prefix of l (see lcsLengthKeeping); `reversed`, when given, is l's own backward pattern.
-bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_t* prefixes,
-                     const detail::ReversedMasks* reversed) {
+// then its own common-subsequence length. `prefixGains`, when given, has bit k - 1 set when the
+// prefix of l of length k holds one more common character than the one before; `reversed`, when
+// given, is l's own backward pattern.
+bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_t* prefixGains,
+                     const detail::RowMasks* reversed) {
     if (target <= 0) return true;
     makeThresholds(side, target);
     const View s = side.text;
@@ -446,15 +467,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
         // With l as the pattern, one pass over s backwards gives the common length of s with
         // every suffix of l at once: bit p - 1 of `gains` is set when the suffix of length p
         // holds one more common character than the one of length p - 1.
-        std::array<uint64_t, 65> table;
-        std::fill_n(table.begin(), side.slots + 1, 0);
-        for (size_t k = 0; k < reversed->count; ++k) table[side.slotOf(reversed->chars[k])] = reversed->masks[k];
-        table[0] = 0;
-        uint64_t v = ~uint64_t(0);
-        for (const uint8_t slot : side.reversedSlots) {
-            const uint64_t u = v & table[slot];
-            v = (v + u) | (v - u);
-        }
+        const uint64_t v = rowPatternPass(side, *reversed, true);
         const uint64_t gains = ~v & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
         size_t common = 0;
         for (size_t p = 1; p < m; ++p) {
@@ -462,12 +475,8 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
             if (common >= side.kSuffix[p]) return true;
         }
         fullPossible = bitCount(gains) >= side.kFull;
-        if (fullPossible) {
-            // The shortest suffix reaching kFull ends at the kFull-th gain.
-            uint64_t rest = gains;
-            for (size_t k = 1; k < side.kFull; ++k) rest &= rest - 1;
-            lastStart = std::min(lastStart, n - std::max(m, size_t(__builtin_ctzll(rest)) + 1));
-        }
+        // The shortest suffix reaching kFull ends at the kFull-th gain.
+        if (fullPossible) lastStart = std::min(lastStart, n - std::max(m, lengthReaching(gains, side.kFull)));
     } else if (m <= 64) {
         // l backwards against s backwards: after p characters, the common length of s and the
         // last p characters of l; at the end, that of the whole texts.
@@ -531,10 +540,9 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
         return false;
     };
     size_t start = 0;
-    if (prefixes) {
+    if (prefixGains) {
         // Likewise windows that end before the shortest prefix reaching kFull.
-        const uint64_t used = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
-        start = firstReaching(prefixes, m, n, used, side.kFull) - m;
+        start = std::max(m, lengthReaching(*prefixGains, side.kFull)) - m;
         if (start > lastStart) return false;
     }
     int32_t overlap = 0;
@@ -635,20 +643,25 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
     std::copy_if(tokens.begin(), tokens.end(), std::back_inserter(nonEmpty), [](View t) { return !t.empty(); });
     joinInto(distinct_, nonEmpty);
     distinctIsSorted_ = distinct_ == sorted_;
+    // sorted_ is never longer than text_, and distinct_ holds only characters of sorted_.
     if (sorted_.empty() || sorted_.size() > 64) return;
-    // distinct_ holds only characters of sorted_.
-    for (char16_t c : sorted_)
-        if (std::find(maskChars_.begin(), maskChars_.end(), c) == maskChars_.end()) maskChars_.push_back(c);
-    auto masksOf = [&](View t) {
-        std::vector<uint64_t> masks(maskChars_.size(), 0);
+    const bool textFits = text_.size() <= 64;
+    for (View t : {View(sorted_), textFits ? View(text_) : View()})
+        for (char16_t c : t)
+            if (std::find(maskChars_.begin(), maskChars_.end(), c) == maskChars_.end()) maskChars_.push_back(c);
+    for (size_t k = 0; k < maskChars_.size(); ++k)
+        if (maskChars_[k] < 128) maskIndex_[maskChars_[k]] = uint8_t(k + 1);
+    auto masksOf = [&](View t, bool backwards) {
+        std::vector<uint64_t> masks(maskChars_.size() + 1, 0);
         for (size_t i = 0; i < t.size(); ++i) {
-            const auto k = size_t(std::find(maskChars_.begin(), maskChars_.end(), t[t.size() - 1 - i]) - maskChars_.begin());
-            masks[k] |= uint64_t(1) << i;
+            const char16_t c = backwards ? t[t.size() - 1 - i] : t[i];
+            masks[size_t(std::find(maskChars_.begin(), maskChars_.end(), c) - maskChars_.begin()) + 1] |= uint64_t(1) << i;
         }
         return masks;
     };
-    sortedMasks_ = masksOf(sorted_);
-    distinctMasks_ = masksOf(distinct_);
+    sortedMasks_ = masksOf(sorted_, true);
+    distinctMasks_ = masksOf(distinct_, true);
+    if (textFits) textMasks_ = masksOf(text_, false);
 }
 
 ScoreText::~ScoreText() = default;
@@ -667,12 +680,19 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     if (ta.empty() || tb.empty()) return 0;
 
     const size_t shorter = std::min(ta.size(), tb.size()), longer = std::max(ta.size(), tb.size());
-    // With the query the shorter side, the vectors per prefix of the row narrow its windows later.
-    const PatternMask& queryMask = b.side(0).forward;
-    Scratch& work = scratch();
-    const bool keep = queryMask.words() == 1 && tb.size() <= ta.size();
-    if (keep && work.prefixes.size() < ta.size() + 1) work.prefixes.resize(ta.size() + 1);
-    const size_t common = keep ? lcsLengthKeeping(queryMask, ta, work.prefixes.data()) : lcsLength(queryMask, ta);
+    // With the row as the pattern, a pass over the query gives the common length with every prefix
+    // of the row, which narrows the row's windows later.
+    const Side& querySide = b.side(0);
+    const bool rowPattern = !a.textMasks_.empty() && tb.size() <= ta.size();
+    uint64_t prefixGains = 0;
+    size_t common;
+    if (rowPattern) {
+        const detail::RowMasks row{a.maskIndex_.data(), a.maskChars_.data(), a.textMasks_.data(), a.maskChars_.size()};
+        prefixGains = ~rowPatternPass(querySide, row, false) & (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
+        common = bitCount(prefixGains);
+    } else {
+        common = lcsLength(querySide.forward, ta);
+    }
     double best = roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
     // A candidate is worth computing only if its upper bound could change the rounded result.
     auto mayRaise = [&](double upper) { return roundHalfUp(upper) > std::max(roundHalfUp(best), double(floor)); };
@@ -696,7 +716,7 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     if (shared) best = std::max(best, weigh(scaleKind | 2, 100));
 
     auto boundedPartial = [&](View x, int which, size_t known, int kind, const uint64_t* prefixes,
-                              const detail::ReversedMasks* reversed) {
+                              const detail::RowMasks* reversed) {
         const int target = leastPartial(kind, int(std::max(roundHalfUp(best), double(floor))));
         if (target > 100) return;
         const View y = which == 0 ? tb : which == 1 ? View(b.sorted_) : View(b.distinct_);
@@ -717,10 +737,11 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
             return;
         best = std::max(best, weigh(kind, partialRatioExact(side->forward, s, l)));
     };
-    boundedPartial(ta, 0, common, scaleKind, keep ? work.prefixes.data() : nullptr, nullptr);
-    const bool hasMasks = !a.maskChars_.empty();
-    const detail::ReversedMasks sortedMasks{a.maskChars_.data(), a.sortedMasks_.data(), a.maskChars_.size()};
-    const detail::ReversedMasks distinctMasks{a.maskChars_.data(), a.distinctMasks_.data(), a.maskChars_.size()};
+    boundedPartial(ta, 0, common, scaleKind, rowPattern ? &prefixGains : nullptr, nullptr);
+    const bool hasMasks = !a.sortedMasks_.empty();
+    const detail::RowMasks sortedMasks{a.maskIndex_.data(), a.maskChars_.data(), a.sortedMasks_.data(), a.maskChars_.size()};
+    const detail::RowMasks distinctMasks{a.maskIndex_.data(), a.maskChars_.data(), a.distinctMasks_.data(),
+                                         a.maskChars_.size()};
     boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &sortedMasks : nullptr);
     // Without repeated words on either side the distinct words are the sorted text again.
     if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_)) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &distinctMasks : nullptr);

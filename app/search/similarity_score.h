@@ -34,11 +34,13 @@ private:
     std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)
     std::u16string distinct_;              // the non-empty distinct tokens joined by blanks
     bool distinctIsSorted_ = false;        // no repeated words: distinct_ equals sorted_
-    // With sorted_ up to 64 long: its distinct characters, and for each the positions it takes in
-    // sorted_ and in distinct_, counted from their ends. Rows are scored against every query, so
-    // their patterns are made once.
+    // With sorted_ up to 64 long: the distinct characters of the texts, and for each the positions
+    // it takes in sorted_ and in distinct_, counted from their ends, and in text_ (if that is up to
+    // 64 long too), counted from the start. Rows are scored against every query, so their patterns
+    // are made once.
     std::vector<char16_t> maskChars_;
-    std::vector<uint64_t> sortedMasks_, distinctMasks_;
+    std::array<uint8_t, 128> maskIndex_{}; // ASCII character -> 1 + its place in maskChars_, 0 if absent
+    std::vector<uint64_t> sortedMasks_, distinctMasks_, textMasks_; // by that number, [0] empty
     // Bit masks and character counts of text_, sorted_ and distinct_, made on first use: a query
     // is compared with every row of a table, so they pay for themselves.
     mutable std::array<std::unique_ptr<detail::Side>, 3> sides_;
