@@ -469,10 +469,15 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
         // holds one more common character than the one of length p - 1.
         const uint64_t v = rowPatternPass(side, *reversed, true);
         const uint64_t gains = ~v & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
-        size_t common = 0;
-        for (size_t p = 1; p < m; ++p) {
-            common += (gains >> (p - 1)) & 1;
-            if (common >= side.kSuffix[p]) return true;
+        // The thresholds grow with the piece, so pieces whose gains together miss the first
+        // one cannot reach.
+        const uint64_t pieceGains = gains & ((uint64_t(1) << (m - 1)) - 1);
+        if (m > 1 && bitCount(pieceGains) >= side.kSuffix[1]) {
+            size_t common = 0;
+            for (size_t p = 1; p < m; ++p) {
+                common += (pieceGains >> (p - 1)) & 1;
+                if (common >= side.kSuffix[p]) return true;
+            }
         }
         fullPossible = bitCount(gains) >= side.kFull;
         // The shortest suffix reaching kFull ends at the kFull-th gain.
@@ -651,17 +656,20 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
             if (std::find(maskChars_.begin(), maskChars_.end(), c) == maskChars_.end()) maskChars_.push_back(c);
     for (size_t k = 0; k < maskChars_.size(); ++k)
         if (maskChars_[k] < 128) maskIndex_[maskChars_[k]] = uint8_t(k + 1);
-    auto masksOf = [&](View t, bool backwards) {
-        std::vector<uint64_t> masks(maskChars_.size() + 1, 0);
+    // One block for the sorted, distinct and text masks: a row's data stays close together.
+    auto addMasks = [&](View t, bool backwards) {
+        const size_t at = masks_.size();
+        masks_.resize(at + maskChars_.size() + 1, 0);
         for (size_t i = 0; i < t.size(); ++i) {
             const char16_t c = backwards ? t[t.size() - 1 - i] : t[i];
-            masks[size_t(std::find(maskChars_.begin(), maskChars_.end(), c) - maskChars_.begin()) + 1] |= uint64_t(1) << i;
+            masks_[at + 1 + size_t(std::find(maskChars_.begin(), maskChars_.end(), c) - maskChars_.begin())] |=
+                uint64_t(1) << i;
         }
-        return masks;
+        return at;
     };
-    sortedMasks_ = masksOf(sorted_, true);
-    distinctMasks_ = masksOf(distinct_, true);
-    if (textFits) textMasks_ = masksOf(text_, false);
+    addMasks(sorted_, true);
+    distinctAt_ = distinctIsSorted_ ? 0 : addMasks(distinct_, true);
+    if (textFits) textAt_ = addMasks(text_, false);
 }
 
 ScoreText::~ScoreText() = default;
@@ -683,11 +691,12 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     // With the row as the pattern, a pass over the query gives the common length with every prefix
     // of the row, which narrows the row's windows later.
     const Side& querySide = b.side(0);
-    const bool rowPattern = !a.textMasks_.empty() && tb.size() <= ta.size();
+    const bool rowPattern = a.textAt_ != SIZE_MAX && tb.size() <= ta.size();
     uint64_t prefixGains = 0;
     size_t common;
     if (rowPattern) {
-        const detail::RowMasks row{a.maskIndex_.data(), a.maskChars_.data(), a.textMasks_.data(), a.maskChars_.size()};
+        const detail::RowMasks row{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data() + a.textAt_,
+                                   a.maskChars_.size()};
         prefixGains = ~rowPatternPass(querySide, row, false) & (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
         common = bitCount(prefixGains);
     } else {
@@ -738,9 +747,9 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         best = std::max(best, weigh(kind, partialRatioExact(side->forward, s, l)));
     };
     boundedPartial(ta, 0, common, scaleKind, rowPattern ? &prefixGains : nullptr, nullptr);
-    const bool hasMasks = !a.sortedMasks_.empty();
-    const detail::RowMasks sortedMasks{a.maskIndex_.data(), a.maskChars_.data(), a.sortedMasks_.data(), a.maskChars_.size()};
-    const detail::RowMasks distinctMasks{a.maskIndex_.data(), a.maskChars_.data(), a.distinctMasks_.data(),
+    const bool hasMasks = !a.masks_.empty();
+    const detail::RowMasks sortedMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data(), a.maskChars_.size()};
+    const detail::RowMasks distinctMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data() + a.distinctAt_,
                                          a.maskChars_.size()};
     boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &sortedMasks : nullptr);
     // Without repeated words on either side the distinct words are the sorted text again.

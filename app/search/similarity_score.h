@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +41,8 @@ private:
     // are made once.
     std::vector<char16_t> maskChars_;
     std::array<uint8_t, 128> maskIndex_{}; // ASCII character -> 1 + its place in maskChars_, 0 if absent
-    std::vector<uint64_t> sortedMasks_, distinctMasks_, textMasks_; // by that number, [0] empty
+    std::vector<uint64_t> masks_; // by that number, [0] empty: sorted_, then distinct_ and text_ at
+    size_t distinctAt_ = 0, textAt_ = SIZE_MAX;
     // Bit masks and character counts of text_, sorted_ and distinct_, made on first use: a query
     // is compared with every row of a table, so they pay for themselves.
     mutable std::array<std::unique_ptr<detail::Side>, 3> sides_;
