@@ -281,12 +281,12 @@ FakeScreenGeometry::FakeScreenGeometry(FakeContext& context) : c_(context) {
 QCoro::Task<Display> FakeScreenGeometry::primaryDisplay() {
     co_await c_.enter(QStringLiteral("screens.primaryDisplay"));
     if (displays.isEmpty()) throw std::runtime_error("no display");
-    co_return displays.first();
+    co_return Display(displays.first());
 }
 
 QCoro::Task<QList<Display>> FakeScreenGeometry::allDisplays() {
     co_await c_.enter(QStringLiteral("screens.allDisplays"));
-    co_return displays;
+    co_return QList<Display>(displays); // copied: QCoro moves from a named value
 }
 
 QCoro::Task<QPointF> FakeScreenGeometry::cursorScreenPoint() {
@@ -298,7 +298,7 @@ QCoro::Task<QPointF> FakeScreenGeometry::cursorScreenPoint() {
 
 QCoro::Task<std::optional<QColor>> FakeSystemTheme::accentColor() {
     co_await c_.enter(QStringLiteral("systemTheme.accentColor"));
-    co_return accent;
+    co_return std::optional<QColor>(accent);
 }
 
 QCoro::Task<bool> FakeLinkOpener::open(QUrl url) {
@@ -320,12 +320,12 @@ QSet<HeldKey> FakeKeyboardState::heldKeys() {
 
 QCoro::Task<PackageInfo> FakePackageInfoSource::packageInfo() {
     co_await c_.enter(QStringLiteral("packageInfo.packageInfo"));
-    co_return info;
+    co_return PackageInfo(info);
 }
 
 QCoro::Task<QString> FakeAppSupport::directory() {
     co_await c_.enter(QStringLiteral("appSupport.directory"));
-    co_return path;
+    co_return QString(path);
 }
 
 void FakeStartAtLogin::setup(QString name, QString path, QStringList arguments) {

@@ -20,7 +20,8 @@ PackageInfo BuildPackageInfo::parse(QString appName, const QString& productVersi
 }
 
 QCoro::Task<PackageInfo> BuildPackageInfo::packageInfo() {
-    co_return info_;
+    // A copy: QCoro moves from a named value it is given, which would empty the member.
+    co_return PackageInfo(info_);
 }
 
 } // namespace pickora::plugins

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform_services/platform_services.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QWidget;
+
+namespace pickora {
+
+// The stores start-up opens; they stay open for the life of the process.
+struct AppStores {
+    KeyValueStore* queries = nullptr;         // the query layer's single queries
+    KeyValueStore* infiniteQueries = nullptr; // the query layer's paged queries
+    KeyValueStore* config = nullptr;          // the settings store
+};
+AppStores& appStores();
+
+inline constexpr char kHeadlessArgument[] = "--headless";
+inline constexpr char kWindowTitle[] = "Quibbly";
+inline constexpr char kCachePrefix[] = "quibbly";
+inline constexpr char kSettingsStore[] = "pickora.config";
+inline constexpr char kWindowSizeKey[] = "window_size";
+inline constexpr QSizeF kMinimumWindowSize{400, 300};
+inline constexpr QSizeF kMaximumWindowSize{720, 480};
+
+// True when one argument is exactly "--headless".
+bool isHeadless(const QStringList& arguments);
+
+// Where the window's top-left corner goes to be centred on the display under the pointer.
+QCoro::Task<QPointF> centredPlacement(QSizeF windowSize);
+
+// The whole start-up: window settings, accent colour, start at login, stores, then
+// `startRoot` (which puts the root object in place). Throws when a step fails; the ready
+// callback runs on its own and reports its own failure through `onFailure`.
+QCoro::Task<> startUp(QStringList arguments, std::function<void()> startRoot,
+                      std::function<void(const QString&)> onFailure);
+
+} // namespace pickora
