@@ -154,13 +154,15 @@ void PickoraEngineReloadSystemFonts(PickoraEngineRef engine) {
 
 PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, PickoraEngineRef engine) {
     if (!engine) return nullptr;
-    auto* library = new QLibrary(engine->appLibraryPath); // stays loaded for the life of the process
+    // The app's code runs until the process ends, so its library is never unloaded.
+    static std::vector<std::unique_ptr<QLibrary>> loaded;
+    auto* library = loaded.emplace_back(std::make_unique<QLibrary>(engine->appLibraryPath)).get();
     const auto entry = reinterpret_cast<pickora::engine::AppEntry>(
         library->load() ? library->resolve(pickora::engine::kAppEntrySymbol) : nullptr);
     if (!entry) {
         std::fprintf(stderr, "Cannot load the app library %s: %s\n", qPrintable(engine->appLibraryPath),
                      qPrintable(library->errorString()));
-        delete library;
+        loaded.pop_back();
         delete engine;
         return nullptr;
     }
