@@ -1,4 +1,5 @@
 // The app library's entry: the engine runs it on the UI thread once the plug-ins are registered.
+#include "components/root/twemoji.h"
 #include "engine_api.h"
 #include "pickora.h"
 #include "startup.h"
@@ -52,5 +53,6 @@ QCoro::Task<> run(AppContext* context) {
 extern "C" Q_DECL_EXPORT void pickora_app_main(AppContext* context) {
     QString missing;
     if (!connectPlatform(*context, missing)) return fail(context, "the platform service " + missing + " is missing");
+    pickora::setTwemojiDirectory(context->assetsPath + "/assets/twemoji");
     run(context); // runs on the event loop; the task outlives this call
 }

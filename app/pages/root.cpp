@@ -1,5 +1,7 @@
 #include "root.h"
 
+#include "components/root/emoji.h"
+#include "components/root/emoticon.h"
 #include "components/ui/top_bar.h"
 #include "hooks/use_window_listeners.h"
 #include "pages/settings/settings.h"
@@ -29,12 +31,11 @@ QWidget* placeholderTab(const QString& name) {
 
 QList<TabSpec> rootTabs() {
     return {
-        {{Icon::smilingFace, {}, QStringLiteral("Emoji")},
-         [] { return placeholderTab(QStringLiteral("Emoji")); }},
+        {{Icon::smilingFace, {}, QStringLiteral("Emoji")}, [] { return new Emoji; }},
         {{Icon::gifLettering, {}, QStringLiteral("GIFs")},
          [] { return placeholderTab(QStringLiteral("GIFs")); }},
         {{std::nullopt, QStringLiteral(":)"), QStringLiteral("Emoticons")},
-         [] { return placeholderTab(QStringLiteral("Emoticons")); }},
+         [] { return new Emoticon; }},
     };
 }
 

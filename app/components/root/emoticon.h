@@ -1,0 +1,32 @@
+#pragma once
+
+#include "components/root/picker_tab.h"
+#include "search/ranking.h"
+
+#include <memory>
+#include <vector>
+
+namespace pickora {
+
+// The emoticon tab: the built-in emoticon table ranked against the search, each emoticon drawn
+// as one line of text shrunk to fit its cell.
+class Emoticon : public PickerTab {
+    Q_OBJECT
+public:
+    static constexpr int kMaxCellExtent = 60;
+    static constexpr int kLargestFontSize = 20;
+    static constexpr int kSmallestFontSize = 5;
+
+    explicit Emoticon(QWidget* parent = nullptr);
+    const std::vector<EmoticonEntry>& results() const { return *results_; }
+
+    // The largest font size from 20 down to 5 at which the text fits the width on one line; 5
+    // when none does.
+    static int fittingFontSize(const QString& text, qreal width);
+
+private:
+    Emoticon(QWidget* parent, std::shared_ptr<std::vector<EmoticonEntry>> results);
+    std::shared_ptr<std::vector<EmoticonEntry>> results_; // shared with the cells' drawing
+};
+
+} // namespace pickora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+
+namespace pickora {
+
+// A scrolling grid of square cells, built lazily: it paints only the rows in view, so a table of
+// thousands of entries costs a screenful. The focused cell is filled with the theme's primary
+// colour; arrow keys move the focus between cells, Tab leaves the grid.
+class ResultGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kSpacing = 10;
+
+    struct Delegate {
+        std::function<void(QPainter&, const QRectF& cell, int index, bool highlighted)> paintCell;
+        std::function<QString(int index)> tooltip;
+    };
+
+    ResultGrid(int maxCellExtent, Delegate delegate, QWidget* parent = nullptr);
+
+    void setCount(int count); // the focus returns to the first cell, the view to the top
+    int count() const { return count_; }
+    int columns() const;
+    qreal cellExtent() const;
+    // The index of the focused cell (meaningful while the grid has the focus), -1 when empty.
+    int currentIndex() const { return count_ ? current_ : -1; }
+    // Focuses the grid on a cell and scrolls it into view.
+    void focusCell(int index);
+    QRectF cellRect(int index) const; // in viewport coordinates
+    int indexAt(const QPoint& viewportPos) const;
+    void setTooltipOnLongPress(bool on);
+
+signals:
+    void picked(int index);
+    void escapePressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void updateScrollRange();
+    void scrollToCell(int index);
+    void pick(int index);
+
+    int maxExtent_;
+    Delegate delegate_;
+    int count_ = 0;
+    int current_ = 0;
+    int pressed_ = -1;
+};
+
+} // namespace pickora
