@@ -40,15 +40,18 @@ PickerKind emojiKind(const std::shared_ptr<std::vector<EmojiEntry>>& results) {
     };
     kind.tooltip = [results](int index) { return text((*results)[size_t(index)].description); };
     kind.clipboardText = [results](int index) { return text((*results)[size_t(index)].emoji); };
-    kind.notice = [results](QWidget* parent, int index) {
-        const EmojiEntry& e = (*results)[size_t(index)];
-        auto* label = new QLabel(QStringLiteral("Copied ") + text(e.aliases.front()) + QLatin1Char(' '));
-        label->setFont(textFont(14));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
-        label->setPalette(palette);
-        auto* picture = new Twemoji(text(e.emoji), QSizeF(Emoji::kNoticePictureSize, Emoji::kNoticePictureSize));
-        return copiedNotice(parent, {label, picture});
+    kind.notice = [results](int index) {
+        // The entry's texts are constant data: a copy stays valid whatever happens to the tab.
+        return [e = (*results)[size_t(index)]](QWidget* parent) {
+            auto* label = new QLabel(QStringLiteral("Copied ") + text(e.aliases.front()) + QLatin1Char(' '));
+            label->setFont(textFont(14));
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
+            label->setPalette(palette);
+            auto* picture =
+                new Twemoji(text(e.emoji), QSizeF(Emoji::kNoticePictureSize, Emoji::kNoticePictureSize));
+            return copiedNotice(parent, {label, picture});
+        };
     };
     return kind;
 }
@@ -58,6 +61,8 @@ PickerKind emojiKind(const std::shared_ptr<std::vector<EmojiEntry>>& results) {
 Emoji::Emoji(QWidget* parent) : Emoji(parent, std::make_shared<std::vector<EmojiEntry>>()) {}
 
 Emoji::Emoji(QWidget* parent, std::shared_ptr<std::vector<EmojiEntry>> results)
-    : PickerTab(emojiKind(results), parent), results_(std::move(results)) {}
+    : PickerTab(emojiKind(results), parent), results_(std::move(results)) {
+    setObjectName(QStringLiteral("tab.Emoji")); // named as the tab strip names it
+}
 
 } // namespace pickora

@@ -34,14 +34,17 @@ PickerKind emoticonKind(const std::shared_ptr<std::vector<EmoticonEntry>>& resul
     };
     kind.tooltip = [results](int index) { return text((*results)[size_t(index)].description); };
     kind.clipboardText = [results](int index) { return text((*results)[size_t(index)].emoticon); };
-    kind.notice = [results](QWidget* parent, int index) {
-        auto* label = new QLabel(text((*results)[size_t(index)].emoticon) + QStringLiteral(" was copied to clipboard"));
-        label->setFont(textFont(14));
-        label->setTextFormat(Qt::PlainText);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
-        label->setPalette(palette);
-        return copiedNotice(parent, {label});
+    kind.notice = [results](int index) {
+        return [message = text((*results)[size_t(index)].emoticon) +
+                          QStringLiteral(" was copied to clipboard")](QWidget* parent) {
+            auto* label = new QLabel(message);
+            label->setFont(textFont(14));
+            label->setTextFormat(Qt::PlainText);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
+            label->setPalette(palette);
+            return copiedNotice(parent, {label});
+        };
     };
     return kind;
 }
@@ -62,6 +65,8 @@ int Emoticon::fittingFontSize(const QString& text, qreal width) {
 Emoticon::Emoticon(QWidget* parent) : Emoticon(parent, std::make_shared<std::vector<EmoticonEntry>>()) {}
 
 Emoticon::Emoticon(QWidget* parent, std::shared_ptr<std::vector<EmoticonEntry>> results)
-    : PickerTab(emoticonKind(results), parent), results_(std::move(results)) {}
+    : PickerTab(emoticonKind(results), parent), results_(std::move(results)) {
+    setObjectName(QStringLiteral("tab.Emoticons")); // named as the tab strip names it
+}
 
 } // namespace pickora

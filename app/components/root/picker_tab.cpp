@@ -97,7 +97,7 @@ bool PickerTab::eventFilter(QObject* watched, QEvent* event) {
 void PickerTab::pick(int index) {
     grid_->focusCell(index);
     detach(platform().clipboard->writeText(kind_.clipboardText(index)));
-    NoticeQueue::of(this).show([this, index](QWidget* parent) { return kind_.notice(parent, index); });
+    NoticeQueue::of(this).show(kind_.notice(index));
     const QSet<HeldKey> held = platform().keyboard->heldKeys();
     const bool control = held.contains(HeldKey::control) || held.contains(HeldKey::controlLeft) ||
                          held.contains(HeldKey::controlRight);

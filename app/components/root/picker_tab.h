@@ -19,7 +19,9 @@ struct PickerKind {
     std::function<void(QPainter&, const QRectF& cell, int index, bool highlighted, const Theme&)> paintCell;
     std::function<QString(int index)> tooltip;
     std::function<QString(int index)> clipboardText;
-    std::function<QWidget*(QWidget* parent, int index)> notice;
+    // The notice for a pick: it may wait its turn past re-ranking and the tab itself, so it
+    // holds what was picked rather than an index into the results.
+    std::function<std::function<QWidget*(QWidget* parent)>(int index)> notice;
 };
 
 // A search field over a grid of results: typing re-ranks, Arrow Down or Enter moves into the

@@ -1,0 +1,132 @@
+// The emoji tab's responsiveness on Qt's offscreen platform: typing and scrolling, each measured
+// up to the repaint that shows the result.
+#include "components/root/emoji.h"
+#include "components/root/twemoji.h"
+#include "fake_platform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Resident memory of this process in megabytes.
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// An emoji tab in a window of the usual size, shown and active.
+struct ShownTab {
+    QWidget window;
+    pickora::Emoji* tab;
+    ShownTab() {
+        auto* layout = new QVBoxLayout(&window);
+        tab = new pickora::Emoji(&window);
+        layout->addWidget(tab);
+        window.resize(500, 350);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+};
+
+void keystroke(benchmark::State& state) {
+    pickora::testing::FakePlatform fake;
+    ShownTab shown;
+    pickora::ResultGrid* grid = shown.tab->grid();
+    QLineEdit* field = shown.tab->searchField();
+    const QString query = QStringLiteral("pizza");
+    std::vector<double> times;
+    std::vector<double> perCharacter(size_t(query.size()), 0);
+    for (auto _ : state) {
+        field->clear();
+        grid->viewport()->repaint();
+        double total = 0;
+        for (qsizetype i = 0; i < query.size(); ++i) {
+            const auto start = Clock::now();
+            QTest::keyClick(field, query[i].toLatin1());
+            grid->viewport()->repaint();
+            const double ms = millisecondsSince(start);
+            times.push_back(ms);
+            perCharacter[size_t(i)] += ms;
+            total += ms;
+        }
+        state.SetIterationTime(total / 1000.0 / double(query.size()));
+    }
+    if (grid->count() != 25) state.SkipWithError("the query did not find the 25 pizza results");
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
+    for (qsizetype i = 0; i < query.size(); ++i) {
+        state.counters[std::string(1, char(query[i].toLatin1())) + "_" + std::to_string(i + 1) + "_ms"] =
+            perCharacter[size_t(i)] / double(state.iterations());
+    }
+}
+// Time per keystroke, from the key to the repainted grid; the target is a median of 8 ms or less.
+BENCHMARK(keystroke)->Name("Keystroke/pizza")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void scroll(benchmark::State& state) {
+    pickora::testing::FakePlatform fake;
+    ShownTab shown;
+    pickora::ResultGrid* grid = shown.tab->grid();
+    QScrollBar* bar = grid->verticalScrollBar();
+    // The worst frame of the whole process: its first pass decodes the pictures.
+    static double worst = 0;
+    double worstWarm = 0;
+    static bool first = true;
+    for (auto _ : state) {
+        const auto pass = Clock::now();
+        std::vector<int> stops;
+        for (int v = 0; v < bar->maximum(); v += bar->pageStep()) stops.push_back(v);
+        stops.push_back(bar->maximum());
+        for (int i = int(stops.size()) - 2; i >= 0; --i) stops.push_back(stops[size_t(i)]);
+        for (int value : stops) {
+            const auto start = Clock::now();
+            bar->setValue(value);
+            grid->viewport()->repaint();
+            const double ms = millisecondsSince(start);
+            worst = std::max(worst, ms);
+            if (!first) worstWarm = std::max(worstWarm, ms);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - pass).count());
+        state.counters["frames"] = double(stops.size());
+        first = false;
+    }
+    if (grid->count() != 1849) state.SkipWithError("the grid does not hold the whole table");
+    // Targets: no frame over 16 ms (the first pass decodes the pictures), under 120 MB resident.
+    state.counters["max_frame_ms"] = worst;
+    state.counters["max_warm_frame_ms"] = worstWarm;
+    state.counters["rss_mb"] = residentMegabytes();
+}
+BENCHMARK(scroll)->Name("Scroll/emoji grid")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    pickora::setTwemojiDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,578 @@
+#include "screen_test.h"
+
+#include "collections/emoji.h"
+#include "collections/twemoji_regex.h"
+#include "components/root/emoji.h"
+#include "components/root/emoticon.h"
+#include "components/root/notice.h"
+#include "components/root/twemoji.h"
+#include "components/ui/navigator.h"
+#include "pages/root.h"
+#include "pickora.h"
+#include "search/ranking.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace pickora::testing {
+namespace {
+
+QString text(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+
+// The whole window, on the emoji tab unless a test selects another.
+class EmojiTabTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        setTwemojiDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR));
+    }
+
+    static RootPage* rootPage(Pickora& pickora) { return qobject_cast<RootPage*>(pickora.navigator()->widget(0)); }
+    template <typename Tab> static Tab* shownTab(Pickora& pickora) {
+        RootPage* page = rootPage(pickora);
+        return page && page->tabs() ? qobject_cast<Tab*>(page->tabs()->contentPanel()->content()) : nullptr;
+    }
+
+    QStringList clipboardWrites() const { return fake.log.matching(QStringLiteral("clipboard.writeText")); }
+    int hides() const { return fake.log.count(QStringLiteral("windowManager.hide")); }
+
+    // The text of the notice on screen, empty when none shows.
+    static QString noticeText(Pickora& pickora) {
+        QWidget* notice = NoticeQueue::of(&pickora).current();
+        if (!notice) return {};
+        auto* label = notice->findChild<QLabel*>();
+        return label ? label->text() : QString();
+    }
+
+    // The picture of a notice (found by type: the picture widget has no meta-object of its own).
+    static Twemoji* noticePicture(QWidget* notice) {
+        for (QWidget* part : notice->findChildren<QWidget*>())
+            if (auto* picture = dynamic_cast<Twemoji*>(part)) return picture;
+        return nullptr;
+    }
+
+    // Types a query and moves into the grid with Arrow Down.
+    static void searchAndEnterGrid(Emoji* tab, const QString& query) {
+        QTest::keyClicks(tab->searchField(), query);
+        QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    }
+};
+
+TEST_F(EmojiTabTest, ShowsTheWholeTableInOrderWithTheFocusInTheSearchField) {
+    // As at start-up: the window is shown, then focused.
+    fake.windowManager.visible = fake.windowManager.focused = false;
+    Pickora pickora;
+    showActive(pickora);
+    fake.windowManager.show();
+    fake.windowManager.focus();
+    Emoji* tab = shownTab<Emoji>(pickora);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_TRUE(tab->searchField()->text().isEmpty());
+    EXPECT_EQ(tab->searchField()->placeholderText(), QStringLiteral("Search"));
+
+    const auto table = emojiTable();
+    ASSERT_EQ(table.size(), 1849u);
+    EXPECT_EQ(tab->grid()->count(), 1849);
+    ASSERT_EQ(tab->results().size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        ASSERT_EQ(tab->results()[i].emoji, table[i].emoji) << "row " << i + 1;
+    }
+}
+
+TEST_F(EmojiTabTest, WindowFocusBringsTheFocusBackToTheFieldWithItsText) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    searchAndEnterGrid(tab, QStringLiteral("pizza"));
+    ASSERT_EQ(QApplication::focusWidget(), tab->grid());
+
+    fake.windowManager.emitEvent(QStringLiteral("blur"));
+    EXPECT_EQ(QApplication::focusWidget(), tab->grid()) << "losing the focus changes nothing";
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+    EXPECT_EQ(tab->grid()->count(), 25);
+}
+
+TEST_F(EmojiTabTest, TabTakesTheFocusForItsFieldWhenFirstShown) {
+    QWidget window;
+    auto* tab = new Emoji(&window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(tab);
+    showActive(window);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+}
+
+TEST_F(EmojiTabTest, TypingReRanksAndOnlyChangesOfTheTextDo) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+
+    // Character by character, each step shows the ranking of the text so far.
+    const QString query = QStringLiteral("pizza");
+    for (qsizetype n = 1; n <= query.size(); ++n) {
+        QTest::keyClick(tab->searchField(), query[n - 1].toLatin1());
+        const auto expected = rankEmojis(query.left(n).toStdU16String());
+        SCOPED_TRACE(query.left(n).toStdString());
+        EXPECT_EQ(tab->grid()->count(), int(expected.size()));
+        ASSERT_EQ(tab->results().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(tab->results()[i].emoji, expected[i].emoji);
+    }
+    ASSERT_EQ(tab->results().size(), 25u);
+    EXPECT_EQ(text(tab->results().front().emoji), QStringLiteral("🍕"));
+
+    // Moving about, focus changes, resizing and repainting keep the results and the place in them.
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    QTest::keyClick(tab->grid(), Qt::Key_Right);
+    const EmojiEntry* before = tab->results().data();
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    pickora.resize(pickora.width() + 40, pickora.height());
+    tab->grid()->viewport()->repaint();
+    tab->grid()->setFocus();
+    EXPECT_EQ(tab->results().data(), before);
+    EXPECT_EQ(tab->grid()->currentIndex(), 1);
+
+    // An edit that comes back to the same text ranks anew, ending where it started.
+    tab->searchField()->setFocus();
+    QTest::keyClick(tab->searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(tab->grid()->count(), int(rankEmojis(u"pizz").size()));
+    QTest::keyClick(tab->searchField(), 'a');
+    EXPECT_EQ(tab->grid()->count(), 25);
+    EXPECT_EQ(tab->grid()->currentIndex(), 0);
+}
+
+TEST_F(EmojiTabTest, QueryWithoutResultsShowsAnEmptyGridAndNoMessage) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    tab->searchField()->setFocus();
+    const int labelsBefore = int(pickora.findChildren<QLabel*>().size());
+    QTest::keyClicks(tab->searchField(), QStringLiteral("xyzzyq"));
+    EXPECT_EQ(tab->grid()->count(), 0);
+    EXPECT_TRUE(tab->results().empty());
+    EXPECT_EQ(tab->grid()->currentIndex(), -1);
+    EXPECT_TRUE(tab->findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(int(pickora.findChildren<QLabel*>().size()), labelsBefore);
+
+    const QImage grid = paintedImage(tab->grid()->viewport());
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x) ASSERT_EQ(qAlpha(grid.pixel(x, y)), 0) << x << "," << y;
+
+    // With nothing to move to, Arrow Down and Enter leave the focus in the field.
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
+        QTest::keyClick(tab->searchField(), key);
+        EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    }
+    EXPECT_TRUE(clipboardWrites().isEmpty());
+    EXPECT_EQ(hides(), 0);
+}
+
+TEST_F(EmojiTabTest, ArrowDownOrSubmitInTheFieldFocusesTheFirstCell) {
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Pickora pickora;
+        showActive(pickora);
+        Emoji* tab = shownTab<Emoji>(pickora);
+        QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
+        QTest::keyClick(tab->searchField(), key);
+        EXPECT_EQ(QApplication::focusWidget(), tab->grid());
+        EXPECT_EQ(tab->grid()->currentIndex(), 0);
+        EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+        EXPECT_TRUE(clipboardWrites().isEmpty()) << "moving in is not a pick";
+        fake.log.clear();
+    }
+}
+
+TEST_F(EmojiTabTest, EnterOnACellCopiesTheBestRankedEmojiShowsTheNoticeAndHides) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    const QPointer<Emoji> guard = tab;
+    searchAndEnterGrid(tab, QStringLiteral("pizza"));
+    fake.log.clear();
+    QTest::keyClick(tab->grid(), Qt::Key_Return);
+
+    EXPECT_EQ(fake.clipboard.text, QStringLiteral("🍕"));
+    // The clipboard first, then the keys are read, then the window goes.
+    EXPECT_EQ(fake.log.entries().mid(0, 3),
+              (QStringList{QStringLiteral("clipboard.writeText 🍕"), QStringLiteral("keyboard.heldKeys"),
+                           QStringLiteral("windowManager.hide")}));
+    EXPECT_EQ(hides(), 1);
+    EXPECT_FALSE(fake.windowManager.visible);
+
+    // The notice belongs to the window, so it outlives the tab that the hide discards.
+    flushDeletes();
+    EXPECT_TRUE(guard.isNull());
+    QWidget* notice = NoticeQueue::of(&pickora).current();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(noticeText(pickora), QStringLiteral("Copied pizza "));
+    Twemoji* picture = noticePicture(notice);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), QSize(20, 20));
+    EXPECT_EQ(picture->key(), "1f355");
+    // Centred, floating above the bottom edge.
+    EXPECT_NEAR(notice->geometry().center().x(), pickora.width() / 2, 1);
+    EXPECT_LT(notice->geometry().bottom(), pickora.height());
+    EXPECT_GT(notice->geometry().top(), pickora.height() / 2);
+}
+
+TEST_F(EmojiTabTest, WithAControlKeyHeldPicksKeepTheWindowAndReplaceTheClipboard) {
+    struct Case {
+        const char* name;
+        QSet<HeldKey> held;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"control", {HeldKey::control}, false},
+        {"left control", {HeldKey::controlLeft}, false},
+        {"right control", {HeldKey::controlRight}, false},
+        {"control with shift", {HeldKey::controlLeft, HeldKey::shift}, false},
+        {"shift only", {HeldKey::shift}, true},
+        {"alt and meta", {HeldKey::alt, HeldKey::meta}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.log.clear();
+        fake.windowManager.visible = fake.windowManager.focused = true;
+        fake.keyboard.held = c.held;
+        Pickora pickora;
+        showActive(pickora);
+        Emoji* tab = shownTab<Emoji>(pickora);
+        searchAndEnterGrid(tab, QStringLiteral("pizza"));
+        const QString second = text(tab->results()[1].emoji);
+
+        QTest::keyPress(tab->grid(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(fake.clipboard.text, QStringLiteral("🍕"));
+        EXPECT_EQ(hides(), c.hides ? 1 : 0);
+        if (c.hides) continue;
+
+        EXPECT_TRUE(fake.windowManager.visible);
+        EXPECT_EQ(shownTab<Emoji>(pickora), tab);
+        EXPECT_EQ(QApplication::focusWidget(), tab->grid());
+        QTest::keyClick(tab->grid(), Qt::Key_Right);
+        QTest::keyPress(tab->grid(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(fake.clipboard.text, second);
+        EXPECT_EQ(clipboardWrites().size(), 2);
+        EXPECT_EQ(hides(), 0);
+    }
+}
+
+// A key event as the window system delivers it, auto-repeats included.
+void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, bool autoRepeat = false,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QString keyText = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QKeyEvent event(type, key, modifiers, keyText, autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
+
+TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(ResultGrid*)> input;
+        int picks;
+    };
+    const Case cases[] = {
+        {"Enter pressed", [](ResultGrid* g) { sendKey(g, QEvent::KeyPress, Qt::Key_Return); }, 1},
+        {"Enter pressed and released", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Return); }, 2},
+        {"Enter held through two repeats",
+         [](ResultGrid* g) {
+             sendKey(g, QEvent::KeyPress, Qt::Key_Return);
+             for (int i = 0; i < 2; ++i) {
+                 sendKey(g, QEvent::KeyRelease, Qt::Key_Return, true);
+                 sendKey(g, QEvent::KeyPress, Qt::Key_Return, true);
+             }
+             sendKey(g, QEvent::KeyRelease, Qt::Key_Return);
+         },
+         4},
+        {"keypad Enter", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
+        {"keypad Enter held",
+         [](ResultGrid* g) {
+             sendKey(g, QEvent::KeyPress, Qt::Key_Enter, false, Qt::KeypadModifier);
+             sendKey(g, QEvent::KeyPress, Qt::Key_Enter, true, Qt::KeypadModifier);
+             sendKey(g, QEvent::KeyRelease, Qt::Key_Enter, false, Qt::KeypadModifier);
+         },
+         1},
+        {"Space", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Space); }, 1},
+        {"Space held",
+         [](ResultGrid* g) {
+             sendKey(g, QEvent::KeyPress, Qt::Key_Space);
+             sendKey(g, QEvent::KeyPress, Qt::Key_Space, true);
+             sendKey(g, QEvent::KeyRelease, Qt::Key_Space);
+         },
+         1},
+        {"click on the cell",
+         [](ResultGrid* g) {
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               g->cellRect(0).center().toPoint());
+         },
+         1},
+        {"click between cells",
+         [](ResultGrid* g) {
+             const QRectF cell = g->cellRect(0);
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               QPoint(int(cell.right()) + ResultGrid::kSpacing / 2, int(cell.center().y())));
+         },
+         0},
+        {"press on one cell, release on another",
+         [](ResultGrid* g) {
+             QTest::mousePress(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->cellRect(0).center().toPoint());
+             QTest::mouseRelease(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                 g->cellRect(1).center().toPoint());
+         },
+         0},
+    };
+    fake.keyboard.held = {HeldKey::control};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pickora pickora;
+        showActive(pickora);
+        Emoji* tab = shownTab<Emoji>(pickora);
+        searchAndEnterGrid(tab, QStringLiteral("pizza"));
+        fake.log.clear();
+        c.input(tab->grid());
+        EXPECT_EQ(clipboardWrites(), QStringList(c.picks, QStringLiteral("clipboard.writeText 🍕")));
+    }
+}
+
+TEST_F(EmojiTabTest, EscapeOnACellGoesBackToTheFieldAndInTheFieldHides) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    searchAndEnterGrid(tab, QStringLiteral("pizza"));
+    QTest::keyClick(tab->grid(), Qt::Key_Right);
+
+    QTest::keyClick(tab->grid(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+    EXPECT_EQ(tab->grid()->count(), 25);
+    EXPECT_EQ(hides(), 0);
+    EXPECT_TRUE(fake.windowManager.visible);
+
+    QTest::keyClick(tab->searchField(), Qt::Key_Escape);
+    EXPECT_EQ(hides(), 1);
+    EXPECT_TRUE(clipboardWrites().isEmpty());
+}
+
+TEST_F(EmojiTabTest, ArrowKeysMoveBetweenCellsWithoutLeavingTheEnds) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    searchAndEnterGrid(tab, QStringLiteral("pizza"));
+    ResultGrid* grid = tab->grid();
+    const int cols = grid->columns();
+    ASSERT_GT(cols, 2);
+    ASSERT_GT(25, 2 * cols) << "the cases need three rows";
+    const int last = 24;
+    struct Case {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Right, 1},
+        {1, Qt::Key_Left, 0},
+        {0, Qt::Key_Left, 0},
+        {0, Qt::Key_Up, 0},
+        {0, Qt::Key_Down, cols},
+        {cols + 1, Qt::Key_Up, 1},
+        {cols - 1, Qt::Key_Right, cols}, // on to the next row
+        {cols, Qt::Key_Left, cols - 1},
+        {last, Qt::Key_Right, last},
+        {last, Qt::Key_Down, last},
+        {last - cols + 1, Qt::Key_Down, last - cols + 1}, // nothing below it
+        {last, Qt::Key_Up, last - cols},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " " << QKeySequence(c.key).toString().toStdString());
+        grid->focusCell(c.from);
+        QTest::keyClick(grid, c.key);
+        EXPECT_EQ(grid->currentIndex(), c.to);
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+    }
+    EXPECT_TRUE(clipboardWrites().isEmpty());
+}
+
+TEST_F(EmojiTabTest, FocusedCellIsScrolledIntoView) {
+    Pickora pickora;
+    showActive(pickora);
+    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    const QRectF view(grid->viewport()->rect());
+    for (int index : {1848, 900, 0, 1848}) {
+        SCOPED_TRACE(index);
+        grid->focusCell(index);
+        EXPECT_TRUE(view.contains(grid->cellRect(index)));
+    }
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_TRUE(view.contains(grid->cellRect(grid->currentIndex())));
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(EmojiTabTest, NoticesTakeTurnsAndShowTheEntryThatWasPicked) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    NoticeQueue& queue = NoticeQueue::of(&pickora);
+    const auto pizza = rankEmojis(u"pizza");
+    const auto cat = rankEmojis(u"cat");
+    ASSERT_NE(pizza[1].aliases.front(), cat[1].aliases.front());
+
+    fake.keyboard.held = {HeldKey::control};
+    searchAndEnterGrid(tab, QStringLiteral("pizza"));
+    QTest::keyPress(tab->grid(), Qt::Key_Return);
+    QTest::keyClick(tab->grid(), Qt::Key_Right);
+    QTest::keyPress(tab->grid(), Qt::Key_Return);
+    const QPointer<QWidget> first = queue.current();
+    EXPECT_EQ(noticeText(pickora), QStringLiteral("Copied pizza "));
+    EXPECT_EQ(queue.waiting(), 1);
+
+    // The results change while the second notice waits, then a pick without Control hides the
+    // window and discards the tab: the notices still tell what was picked.
+    QTest::keyClick(tab->grid(), Qt::Key_Escape);
+    tab->searchField()->clear();
+    QTest::keyClicks(tab->searchField(), QStringLiteral("cat"));
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    fake.keyboard.held.clear();
+    QTest::keyPress(tab->grid(), Qt::Key_Return);
+    EXPECT_EQ(hides(), 1);
+    flushDeletes();
+    EXPECT_EQ(shownTab<Emoji>(pickora), nullptr);
+    EXPECT_EQ(queue.waiting(), 2);
+    EXPECT_EQ(fake.clipboard.text, text(cat[0].emoji));
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString secondText = QStringLiteral("Copied ") + text(pizza[1].aliases.front()) + QLatin1Char(' ');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 1800) << "a notice shows for two seconds";
+    EXPECT_EQ(noticeText(pickora), secondText);
+    EXPECT_EQ(noticePicture(queue.current())->key(), twemojiKey(pizza[1].emoji));
+    EXPECT_EQ(queue.waiting(), 1);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticeText(pickora) != secondText; }, 3000));
+    EXPECT_EQ(noticeText(pickora), QStringLiteral("Copied ") + text(cat[0].aliases.front()) + QLatin1Char(' '));
+    EXPECT_EQ(queue.waiting(), 0);
+}
+
+TEST_F(EmojiTabTest, SwitchingTabsOrHidingTheWindowStartsTheTabAfresh) {
+    struct Case {
+        const char* name;
+        std::function<void(Pickora&)> leaveAndComeBack;
+    };
+    const Case cases[] = {
+        {"to the emoticons and back",
+         [](Pickora& p) {
+             tabsIndex().set(2);
+             tabsIndex().set(0);
+             rootPage(p)->tabs()->contentPanel()->finishTransition();
+         }},
+        {"to the GIFs and back",
+         [](Pickora& p) {
+             tabsIndex().set(1);
+             rootPage(p)->tabs()->contentPanel()->finishTransition();
+             tabsIndex().set(0);
+             rootPage(p)->tabs()->contentPanel()->finishTransition();
+         }},
+        {"window hidden and shown",
+         [this](Pickora&) {
+             fake.windowManager.emitEvent(QStringLiteral("hide"));
+             flushDeletes();
+             fake.windowManager.emitEvent(QStringLiteral("show"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pickora pickora;
+        showActive(pickora);
+        const QPointer<Emoji> before = shownTab<Emoji>(pickora);
+        searchAndEnterGrid(before, QStringLiteral("pizza"));
+
+        c.leaveAndComeBack(pickora);
+        flushDeletes();
+        EXPECT_TRUE(before.isNull());
+        Emoji* tab = shownTab<Emoji>(pickora);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_TRUE(tab->isVisible());
+        EXPECT_TRUE(tab->searchField()->text().isEmpty());
+        EXPECT_EQ(tab->grid()->count(), 1849);
+        EXPECT_EQ(text(tab->results().front().emoji), text(emojiTable().front().emoji));
+        EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    }
+}
+
+TEST_F(EmojiTabTest, RestingOnACellShowsItsDescription) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
+    ResultGrid* grid = tab->grid();
+    const QPoint at = grid->cellRect(0).center().toPoint();
+    QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), text(tab->results().front().description));
+    QToolTip::hideText();
+}
+
+// Screenshots for review: the window as it looks with each tab, focus on the first result.
+class TabScreenshotTest : public EmojiTabTest {};
+
+TEST_F(TabScreenshotTest, TabsShowColourAndTheFocusedCellInThePrimaryColour) {
+    struct Case {
+        int tab;
+        const char* query;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, "pizza", "emoji_tab_pizza.png"},
+        {2, "", "emoticon_tab.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        tabsIndex().set(c.tab);
+        Pickora pickora;
+        showActive(pickora);
+        auto* tab = qobject_cast<PickerTab*>(rootPage(pickora)->tabs()->contentPanel()->content());
+        ASSERT_NE(tab, nullptr);
+        QTest::keyClicks(tab->searchField(), QLatin1String(c.query));
+        QTest::keyClick(tab->searchField(), Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), tab->grid());
+
+        const QImage image = paintedImage(&pickora);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(PICKORA_ARTIFACTS_DIR)));
+        EXPECT_TRUE(image.save(QStringLiteral(PICKORA_ARTIFACTS_DIR "/") + QLatin1String(c.file)));
+
+        bool colourful = false;
+        for (int y = 0; y < image.height() && !colourful; ++y) {
+            for (int x = 0; x < image.width() && !colourful; ++x) {
+                const QColor p = QColor::fromRgba(image.pixel(x, y));
+                colourful = p.alpha() > 200 && std::max({std::abs(p.red() - p.green()), std::abs(p.green() - p.blue()),
+                                                         std::abs(p.red() - p.blue())}) > 60;
+            }
+        }
+        EXPECT_TRUE(colourful);
+
+        const QColor primary = Theme::of(tab->grid()).primary;
+        const QRect cell = tab->grid()->cellRect(0).toAlignedRect().translated(
+            tab->grid()->viewport()->mapTo(&pickora, QPoint(0, 0)));
+        int primaryPixels = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor p = QColor::fromRgba(image.pixel(x, y));
+                if (std::abs(p.red() - primary.red()) <= 2 && std::abs(p.green() - primary.green()) <= 2 &&
+                    std::abs(p.blue() - primary.blue()) <= 2)
+                    ++primaryPixels;
+            }
+        }
+        EXPECT_GT(primaryPixels, cell.width() * cell.height() / 4) << "the focused cell stands out";
+    }
+}
+
+} // namespace
+} // namespace pickora::testing
