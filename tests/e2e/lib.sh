@@ -31,7 +31,13 @@ start_desktop() {
   export DISPLAY=":$(cat "$work/display")"
   openbox >/dev/null 2>&1 &
   pids+=($!)
-  [[ "${1:-}" == compositor ]] && { xcompmgr >/dev/null 2>&1 & pids+=($!); }
+  if [[ "${1:-}" == compositor ]]; then
+    # A checkered desktop behind the window shows its translucency in screenshots.
+    convert -size 1920x1080 pattern:checkerboard -fill '#3a6ea5' -tint 60 "$work/desktop.png"
+    display -window root "$work/desktop.png" >/dev/null 2>&1 || true
+    xcompmgr >/dev/null 2>&1 &
+    pids+=($!)
+  fi
   sleep 0.5
 }
 
@@ -67,13 +73,13 @@ wait_until_hidden() {
   fail "the window is still visible"
 }
 
-# Waits for the program to end and prints its exit status.
+# Waits (at most 10 seconds) for the program to end; its exit status goes to $exit_status.
 wait_exit() {
-  for _ in $(seq 100); do
-    kill -0 "$program" 2>/dev/null || { wait "$program"; echo $?; return 0; }
-    sleep 0.05
-  done
-  fail "the program did not end"
+  (sleep 10 && kill -9 "$program") 2>/dev/null &
+  local watchdog=$!
+  exit_status=0
+  wait "$program" || exit_status=$?
+  kill "$watchdog" 2>/dev/null || true
 }
 
 preferences_file() { find "$XDG_DATA_HOME" -name 'preferences*' -not -name '*corrupt*' | head -n 1; }

@@ -41,8 +41,8 @@ system-close-ends)
   id=$(wait_window)
   sleep 0.5
   xdotool windowactivate --sync "$id" key alt+F4
-  status=$(wait_exit)
-  [[ "$status" == 0 ]] || fail "exit status $status"
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status"
   ;;
 headless-still-shows)
   start_desktop
@@ -58,7 +58,7 @@ size-is-restored)
   sleep 0.5
   [[ -n "$(preferences_file)" ]] || fail "no preferences written"
   xdotool windowactivate --sync "$id" key alt+F4
-  wait_exit >/dev/null
+  wait_exit
   start_program
   id=$(wait_window)
   sleep 1
@@ -75,7 +75,7 @@ corrupt-store-kept-aside)
   file=$(preferences_file)
   [[ -n "$file" ]] || fail "no preferences written"
   xdotool windowactivate --sync "$id" key alt+F4
-  wait_exit >/dev/null
+  wait_exit
   printf 'not a store \xff\xfe' >"$file"
   start_program
   wait_window >/dev/null

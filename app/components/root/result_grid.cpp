@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <utility>
 
 namespace pickora {
 
@@ -140,6 +141,7 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
         event->accept();
         if (event->key() != Qt::Key_Return && event->isAutoRepeat()) return;
+        if (event->key() == Qt::Key_Return) returnHeld_ = true;
         return pick(current_);
     case Qt::Key_Escape:
         event->accept();
@@ -151,8 +153,11 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
 
 void ResultGrid::keyReleaseEvent(QKeyEvent* event) {
     // A held key repeats as release-press pairs; only the real release counts as its own event.
+    // The release of an Enter pressed elsewhere (submitting the search field moves the focus
+    // here) is not a pick.
     if (event->key() == Qt::Key_Return && !event->isAutoRepeat()) {
         event->accept();
+        if (!std::exchange(returnHeld_, false)) return;
         return pick(current_);
     }
     QAbstractScrollArea::keyReleaseEvent(event);
@@ -184,6 +189,7 @@ void ResultGrid::focusInEvent(QFocusEvent* event) {
 
 void ResultGrid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    returnHeld_ = false;
     viewport()->update();
 }
 

@@ -59,6 +59,7 @@ private:
     int count_ = 0;
     int current_ = 0;
     int pressed_ = -1;
+    bool returnHeld_ = false; // Enter went down while the grid had the focus
 };
 
 } // namespace pickora
