@@ -23,12 +23,29 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display, then openbox (and xcompmgr when asked).
+# Starts Xvfb on a free display, then openbox (and xcompmgr when asked). Tests run side by side,
+# so each picks its own display number and retries when another test got there first.
 start_desktop() {
-  Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
-  pids+=($!)
-  for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-  export DISPLAY=":$(cat "$work/display")"
+  local display xvfb
+  unset DISPLAY
+  for _ in $(seq 20); do
+    display=$((100 + RANDOM % 800))
+    [[ -e "/tmp/.X${display}-lock" ]] && continue
+    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+      DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$xvfb" 2>/dev/null && DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      pids+=("$xvfb")
+      export DISPLAY=":$display"
+      break
+    fi
+    kill "$xvfb" 2>/dev/null || true
+  done
+  [[ -n "${DISPLAY:-}" ]] || fail "no X server could be started"
   openbox >/dev/null 2>&1 &
   pids+=($!)
   if [[ "${1:-}" == compositor ]]; then
@@ -42,8 +59,10 @@ start_desktop() {
 }
 
 # Starts the program (arguments passed on) and remembers its process.
+starts=0
 start_program() {
-  "$PICKORA_BUNDLE/pickora" "$@" >"$work/out.log" 2>"$work/err.log" &
+  starts=$((starts + 1))
+  "$PICKORA_BUNDLE/pickora" "$@" >"$work/out.log" 2>"$work/err.$starts.log" &
   program=$!
   pids+=("$program")
 }
@@ -54,10 +73,14 @@ wait_window() {
   for _ in $(seq 100); do
     id=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | head -n 1 || true)
     [[ -n "$id" ]] && { echo "$id"; return 0; }
-    kill -0 "$program" 2>/dev/null || fail "the program ended: $(cat "$work/err.log")"
+    if ! kill -0 "$program" 2>/dev/null; then
+      local status=0
+      wait "$program" || status=$?
+      fail "the program (start $starts) ended with status $status: $(cat "$work/err.$starts.log"); X server $(xdotool getdisplaygeometry 2>&1)"
+    fi
     sleep 0.05
   done
-  fail "no window appeared: $(cat "$work/err.log")"
+  fail "no window appeared: $(cat "$work/err.$starts.log")"
 }
 
 window_visible() { xdotool search --onlyvisible --pid "$program" >/dev/null 2>&1; }

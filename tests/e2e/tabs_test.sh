@@ -5,6 +5,15 @@ source "$(dirname "$0")/lib.sh"
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 
+# Enter with Control held; the pause lets the server's key state settle before the pick reads it.
+control_return() {
+  xdotool keydown Control_L
+  sleep 0.1
+  xdotool key Return
+  sleep 0.1
+  xdotool keyup Control_L
+}
+
 # Starts the program and waits for its window to be active, with the search field focused.
 start_active() {
   start_desktop compositor
@@ -32,7 +41,7 @@ control-enter-keeps-the-window)
   sleep 0.2
   xdotool key Down
   sleep 0.2
-  xdotool keydown Control_L key Return keyup Control_L
+  control_return
   sleep 0.5
   window_visible || fail "the window hid although Control was held"
   [[ "$(clipboard)" == $'\xF0\x9F\x8D\x95' ]] || fail "clipboard holds '$(clipboard)'"
@@ -40,7 +49,7 @@ control-enter-keeps-the-window)
   import -window root "$PICKORA_ARTIFACTS/emoji-notice.png"
   # The next pick replaces the clipboard.
   xdotool key Right
-  xdotool keydown Control_L key Return keyup Control_L
+  control_return
   sleep 0.3
   [[ "$(clipboard)" == $'\xF0\x9F\xA5\xA7' ]] || fail "second pick left '$(clipboard)'"
   ;;
