@@ -251,7 +251,8 @@ bool Pickora::event(QEvent* event) {
     case QEvent::Show:
         watchWindowMetrics();
         // With nothing focused, keys would miss the window's bindings: give them to the page.
-        if (!isAncestorOf(QApplication::focusWidget()) && navigator_->currentPage()) {
+        // The window's own focus widget counts even before the window is active.
+        if (!isAncestorOf(window()->focusWidget()) && navigator_->currentPage()) {
             navigator_->currentPage()->setFocus(Qt::ActiveWindowFocusReason);
         }
         break;

@@ -27,6 +27,7 @@ TEST_F(RootPageTest, ShowsTheTitleBarAboveTheThreeTabs) {
 }
 
 TEST_F(RootPageTest, SubscribesWhileItLives) {
+    tabsIndex().set(1); // a tab that does not listen itself
     {
         RootPage page;
         EXPECT_EQ(fake.windowManager.listeners().size(), 1);
