@@ -23,29 +23,16 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display, then openbox (and xcompmgr when asked). Tests run side by side,
-# so each picks its own display number and retries when another test got there first.
+# Starts Xvfb on a display it picks itself (tests run side by side), then openbox (and xcompmgr
+# when asked). No server reset: the program may be its only client for a moment between starts.
 start_desktop() {
-  local display xvfb
   unset DISPLAY
-  for _ in $(seq 20); do
-    display=$((100 + RANDOM % 800))
-    [[ -e "/tmp/.X${display}-lock" ]] && continue
-    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-      DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-      kill -0 "$xvfb" 2>/dev/null || break
-      sleep 0.05
-    done
-    if kill -0 "$xvfb" 2>/dev/null && DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      pids+=("$xvfb")
-      export DISPLAY=":$display"
-      break
-    fi
-    kill "$xvfb" 2>/dev/null || true
-  done
-  [[ -n "${DISPLAY:-}" ]] || fail "no X server could be started"
+  Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset 4>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+  [[ -s "$work/display" ]] || fail "no X server could be started: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
   openbox >/dev/null 2>&1 &
   pids+=($!)
   if [[ "${1:-}" == compositor ]]; then
@@ -76,7 +63,7 @@ wait_window() {
     if ! kill -0 "$program" 2>/dev/null; then
       local status=0
       wait "$program" || status=$?
-      fail "the program (start $starts) ended with status $status: $(cat "$work/err.$starts.log"); X server $(xdotool getdisplaygeometry 2>&1)"
+      fail "the program (start $starts) ended with status $status: $(cat "$work/err.$starts.log"); X server: $(tail -n 5 "$work/xvfb.log")"
     fi
     sleep 0.05
   done
@@ -97,12 +84,16 @@ wait_until_hidden() {
 }
 
 # Waits (at most 10 seconds) for the program to end; its exit status goes to $exit_status.
+# No watchdog subshell: a killed subshell would run the clean-up trap and tear the desktop down.
 wait_exit() {
-  (sleep 10 && kill -9 "$program") 2>/dev/null &
-  local watchdog=$!
+  local deadline=$((SECONDS + 10))
+  while kill -0 "$program" 2>/dev/null && [[ "$(ps -o stat= -p "$program" 2>/dev/null)" != Z* ]] &&
+    ((SECONDS < deadline)); do
+    sleep 0.05
+  done
+  kill -9 "$program" 2>/dev/null || true
   exit_status=0
   wait "$program" || exit_status=$?
-  kill "$watchdog" 2>/dev/null || true
 }
 
 preferences_file() { find "$XDG_DATA_HOME" -name 'preferences*' -not -name '*corrupt*' | head -n 1; }
