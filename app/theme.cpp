@@ -1,5 +1,7 @@
 #include "theme.h"
 
+#include <QFontInfo>
+
 #include "shared_state.h"
 
 #include <QApplication>
@@ -96,7 +98,9 @@ Theme Theme::of(const QWidget* widget) {
 
 QFont textFont(qreal pixelSize, QFont::Weight weight) {
     QFont font = QApplication::font();
-    QString family = font.family();
+    // The family actually used: an alias such as "Sans Serif" would not be found in the list,
+    // and the emoji font (which has digits) would draw plain text.
+    QString family = QFontInfo(font).family();
     if (family.isEmpty() || family == QLatin1String("Noto Color Emoji")) {
         family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }

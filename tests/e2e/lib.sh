@@ -38,9 +38,12 @@ start_desktop() {
   if [[ "${1:-}" == compositor ]]; then
     # A checkered desktop behind the window shows its translucency in screenshots.
     convert -size 1920x1080 pattern:checkerboard -fill '#3a6ea5' -tint 60 "$work/desktop.png"
-    display -window root "$work/desktop.png" >/dev/null 2>&1 || true
     xcompmgr >/dev/null 2>&1 &
     pids+=($!)
+    # As a window (the compositor paints no root picture), under everything the test opens.
+    display -geometry +0+0 -title desktop "$work/desktop.png" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 60); do xdotool search --onlyvisible --name desktop >/dev/null 2>&1 && break; sleep 0.05; done
   fi
   sleep 0.5
 }
