@@ -77,33 +77,11 @@ Qt::CursorShape cursorFor(ResizeEdge edge) {
     return Qt::ArrowCursor;
 }
 
-QString edgeName(ResizeEdge edge) {
-    switch (edge) {
-    case ResizeEdge::top:
-        return QStringLiteral("top");
-    case ResizeEdge::bottom:
-        return QStringLiteral("bottom");
-    case ResizeEdge::left:
-        return QStringLiteral("left");
-    case ResizeEdge::right:
-        return QStringLiteral("right");
-    case ResizeEdge::topLeft:
-        return QStringLiteral("topLeft");
-    case ResizeEdge::topRight:
-        return QStringLiteral("topRight");
-    case ResizeEdge::bottomLeft:
-        return QStringLiteral("bottomLeft");
-    case ResizeEdge::bottomRight:
-        return QStringLiteral("bottomRight");
-    }
-    return {};
-}
-
 // An invisible strip or corner along the window's edge from which the mouse resizes the window.
 class ResizeZone : public QWidget {
   public:
     ResizeZone(ResizeEdge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
-        setObjectName(QStringLiteral("resizeZone.") + edgeName(edge));
+        setObjectName(QStringLiteral("resizeZone.") + resizeEdgeName(edge));
         setCursor(cursorFor(edge));
         setAttribute(Qt::WA_NoSystemBackground);
     }

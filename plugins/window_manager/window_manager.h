@@ -24,6 +24,21 @@ enum class TitleBarStyle { normal, hidden };
 // Edges and corners from which the mouse can resize the window.
 enum class ResizeEdge { top, bottom, left, right, topLeft, topRight, bottomLeft, bottomRight };
 
+// The edge's name as written in code ("topLeft"), for object names and logs.
+inline QString resizeEdgeName(ResizeEdge edge) {
+    switch (edge) {
+    case ResizeEdge::top: return QStringLiteral("top");
+    case ResizeEdge::bottom: return QStringLiteral("bottom");
+    case ResizeEdge::left: return QStringLiteral("left");
+    case ResizeEdge::right: return QStringLiteral("right");
+    case ResizeEdge::topLeft: return QStringLiteral("topLeft");
+    case ResizeEdge::topRight: return QStringLiteral("topRight");
+    case ResizeEdge::bottomLeft: return QStringLiteral("bottomLeft");
+    case ResizeEdge::bottomRight: return QStringLiteral("bottomRight");
+    }
+    return {};
+}
+
 // The program's top-level window. Geometry is in logical pixels; the implementation converts with
 // the pixel ratio of the window's display. Every request completes on the UI thread.
 class WindowManager {

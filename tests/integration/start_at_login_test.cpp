@@ -2,6 +2,7 @@
 #include "support/coro.h"
 #include "support/env_override.h"
 #include "support/file_size_limit.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,10 @@ using namespace pickora;
 using namespace pickora::plugins;
 using pickora::testing::await;
 using pickora::testing::failureOf;
+using pickora::testing::readFile;
+using pickora::testing::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 class StartAtLoginTest : public ::testing::Test {
   protected:

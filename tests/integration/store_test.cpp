@@ -3,6 +3,7 @@
 #include "support/coro.h"
 #include "support/env_override.h"
 #include "support/file_size_limit.h"
+#include "support/files.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -16,19 +17,10 @@ using namespace pickora;
 using namespace pickora::plugins;
 using pickora::testing::await;
 using pickora::testing::failureOf;
+using pickora::testing::readFile;
+using pickora::testing::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 QStringList corruptCopies(const QString& folder, const QString& storeFile) {
     return QDir(folder).entryList({storeFile + QStringLiteral(".corrupt-*")}, QDir::Files);

@@ -11,28 +11,6 @@ QString number(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QString edgeName(ResizeEdge edge) {
-    switch (edge) {
-    case ResizeEdge::top:
-        return QStringLiteral("top");
-    case ResizeEdge::bottom:
-        return QStringLiteral("bottom");
-    case ResizeEdge::left:
-        return QStringLiteral("left");
-    case ResizeEdge::right:
-        return QStringLiteral("right");
-    case ResizeEdge::topLeft:
-        return QStringLiteral("topLeft");
-    case ResizeEdge::topRight:
-        return QStringLiteral("topRight");
-    case ResizeEdge::bottomLeft:
-        return QStringLiteral("bottomLeft");
-    case ResizeEdge::bottomRight:
-        return QStringLiteral("bottomRight");
-    }
-    return QStringLiteral("?");
-}
-
 QString yesNo(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -247,7 +225,7 @@ QCoro::Task<> FakeWindowManager::startDragging() {
 }
 
 QCoro::Task<> FakeWindowManager::startResizing(ResizeEdge edge) {
-    co_await c_.enter(QStringLiteral("windowManager.startResizing"), edgeName(edge));
+    co_await c_.enter(QStringLiteral("windowManager.startResizing"), resizeEdgeName(edge));
 }
 
 void FakeWindowManager::addListener(WindowListener* listener) {
