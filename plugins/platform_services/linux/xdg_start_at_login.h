@@ -23,7 +23,7 @@ class XdgStartAtLogin final : public StartAtLogin {
     QByteArray entryText() const;
 
     // One Exec argument, quoted when it needs to be (or always), escaped as the Desktop Entry
-    // Specification asks: first the quoting rule, then the escapes of string values.
+    // format wants: first the quoting rule, then the escapes of string values.
     static QString execArgument(const QString& argument, bool alwaysQuote);
 
   private:
