@@ -1,20 +1,14 @@
 #include "engine_api.h"
-#include "engine_context/engine_context_plugin.h"
 #include "link_opener/link_opener.h"
-#include "link_opener/link_opener_plugin.h"
 #include "native_extensions/native_extensions.h"
-#include "native_extensions/native_extensions_plugin.h"
 #include "platform_services/platform_services.h"
+#include "plugin_registrant.h"
 #include "screen_geometry/screen_geometry.h"
-#include "screen_geometry/screen_geometry_plugin.h"
 #include "support/coro.h"
 #include "support/env_override.h"
 #include "system_theme/system_theme.h"
-#include "system_theme/system_theme_plugin.h"
 #include "window_manager/window_manager.h"
-#include "window_manager/window_manager_plugin.h"
 #include "window_sizing/window_sizing.h"
-#include "window_sizing/window_sizing_plugin.h"
 
 #include <QLibrary>
 #include <QTemporaryDir>
@@ -53,13 +47,7 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
         PickoraViewControllerCreate(640, 400, PickoraEngineCreate(&project)));
     ASSERT_TRUE(controller);
     PickoraEngineRef engine = PickoraViewControllerGetEngine(controller.get());
-    registerEngineContextPlugin(PickoraEngineGetPluginRegistrar(engine, "engine_context"));
-    registerScreenGeometryPlugin(PickoraEngineGetPluginRegistrar(engine, "screen_geometry"));
-    registerNativeExtensionsPlugin(PickoraEngineGetPluginRegistrar(engine, "native_extensions"));
-    registerSystemThemePlugin(PickoraEngineGetPluginRegistrar(engine, "system_theme"));
-    registerLinkOpenerPlugin(PickoraEngineGetPluginRegistrar(engine, "link_opener"));
-    registerWindowManagerPlugin(PickoraEngineGetPluginRegistrar(engine, "window_manager"));
-    registerWindowSizingPlugin(PickoraEngineGetPluginRegistrar(engine, "window_sizing"));
+    registerPlugins(engine);
     auto* view =
         static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller.get())));
     (new QVBoxLayout(&host))->addWidget(view);

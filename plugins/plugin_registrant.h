@@ -1,0 +1,7 @@
+#pragma once
+
+#include "engine.h"
+
+// Registers the platform plug-ins with the engine, in the order the app relies on. The runner
+// calls it once the engine exists; tests call it to check the app finds every service.
+void registerPlugins(PickoraEngineRef engine);
