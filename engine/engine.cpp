@@ -72,7 +72,7 @@ struct PickoraPluginRegistrarState {
 };
 
 struct PickoraEngineState {
-    QString assetsPath, icuDataPath, appLibraryPath, entrypoint;
+    QString assetsPath, appLibraryPath;
     QStringList arguments;
     ServiceDirectory services;
     std::map<std::string, std::unique_ptr<PickoraPluginRegistrarState>> registrars;
@@ -119,14 +119,11 @@ QString bundlePath(const char* path) {
 extern "C" {
 
 PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
-    if (!project || !project->aot_library_path || !QCoreApplication::instance()) return nullptr;
+    if (!project || !project->app_library_path || !QCoreApplication::instance()) return nullptr;
     auto* engine = new PickoraEngineState;
     engine->assetsPath = bundlePath(project->assets_path);
-    engine->icuDataPath = bundlePath(project->icu_data_path);
-    engine->appLibraryPath = bundlePath(project->aot_library_path);
-    engine->entrypoint = QString::fromUtf8(project->dart_entrypoint ? project->dart_entrypoint : "");
-    for (int i = 0; i < project->dart_entrypoint_argc; ++i)
-        engine->arguments << QString::fromUtf8(project->dart_entrypoint_argv[i]);
+    engine->appLibraryPath = bundlePath(project->app_library_path);
+    for (int i = 0; i < project->entry_argc; ++i) engine->arguments << QString::fromUtf8(project->entry_argv[i]);
     return engine;
 }
 
@@ -212,9 +209,7 @@ namespace pickora::engine {
 
 QWidget* registrarView(PickoraPluginRegistrarRef registrar) { return registrar->engine->view; }
 
-void registrarPublish(PickoraPluginRegistrarRef registrar, const std::string& name, std::shared_ptr<void> service) {
-    registrar->engine->services.publish(name, std::move(service));
-}
+ServiceDirectory& registrarServices(PickoraPluginRegistrarRef registrar) { return registrar->engine->services; }
 
 MessageChannel* registrarChannel(PickoraPluginRegistrarRef registrar, const QString& name) {
     return registrar->engine->channel(name);

@@ -18,11 +18,9 @@ extern "C" {
 // The application bundle. Paths are relative to the program's folder unless absolute.
 typedef struct {
     const char* assets_path;      // the engine's asset folder, "data/pickora_assets"
-    const char* icu_data_path;    // "data/icudtl.dat" (may be absent: Qt carries its own ICU)
-    const char* aot_library_path; // the app library, "data/app.so"
-    const char* dart_entrypoint;  // empty or NULL: the app library's default entry
-    int dart_entrypoint_argc;
-    const char** dart_entrypoint_argv; // UTF-8 arguments for the app's entry
+    const char* app_library_path; // the app library, "data/app.so"
+    int entry_argc;
+    const char** entry_argv; // UTF-8 arguments for the app library's entry
 } PickoraEngineProject;
 
 typedef struct PickoraEngineState* PickoraEngineRef;

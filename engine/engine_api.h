@@ -11,7 +11,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <typeindex>
 
 class QWidget;
 
@@ -42,18 +45,38 @@ private:
     Handler appHandler_, nativeHandler_;
 };
 
-// The services that plug-ins publish, by name, for the app to find.
+// The services that plug-ins publish, by name, for the app to find. Each is published as one
+// interface type and can only be looked up as that type, so a mix-up is a clear failure rather
+// than a pointer reinterpreted as the wrong class.
 class ServiceDirectory {
 public:
-    void publish(const std::string& name, std::shared_ptr<void> service) { services_[name] = std::move(service); }
-    void* find(const std::string& name) const {
-        const auto it = services_.find(name);
-        return it == services_.end() ? nullptr : it->second.get();
+    // Publishes `service` as `Interface`; the interface is named explicitly so that an
+    // implementation is always converted to it (a plain cast could land on another base).
+    template <typename Interface>
+    void publish(const std::string& name, std::shared_ptr<std::type_identity_t<Interface>> service) {
+        services_.insert_or_assign(name, Entry{std::type_index(typeid(Interface)), std::move(service)});
     }
-    template <typename T> T* get(const std::string& name) const { return static_cast<T*>(find(name)); }
+    bool contains(const std::string& name) const { return services_.count(name) != 0; }
+    // The service published under `name`; nullptr when there is none. Throws
+    // ServiceTypeMismatch when it was published as another interface.
+    template <typename Interface> Interface* get(const std::string& name) const {
+        const auto it = services_.find(name);
+        if (it == services_.end()) return nullptr;
+        if (it->second.type != std::type_index(typeid(Interface))) throw ServiceTypeMismatch(name);
+        return static_cast<Interface*>(it->second.service.get());
+    }
+
+    struct ServiceTypeMismatch : std::runtime_error {
+        explicit ServiceTypeMismatch(const std::string& name)
+            : std::runtime_error("the service " + name + " was published as another interface") {}
+    };
 
 private:
-    std::map<std::string, std::shared_ptr<void>> services_;
+    struct Entry {
+        std::type_index type;
+        std::shared_ptr<void> service; // points at the Interface subobject
+    };
+    std::map<std::string, Entry> services_;
 };
 
 // What the app library's entry receives.
@@ -75,7 +98,7 @@ inline constexpr char kAppEntrySymbol[] = "pickora_app_main";
 
 // For plug-ins: the engine's view, its services and its channels.
 QWidget* registrarView(PickoraPluginRegistrarRef registrar);
-void registrarPublish(PickoraPluginRegistrarRef registrar, const std::string& name, std::shared_ptr<void> service);
+ServiceDirectory& registrarServices(PickoraPluginRegistrarRef registrar);
 MessageChannel* registrarChannel(PickoraPluginRegistrarRef registrar, const QString& name);
 
 } // namespace pickora::engine

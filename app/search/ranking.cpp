@@ -1,6 +1,6 @@
 #include "ranking.h"
 
-#include "collections/emoticons.h"
+#include "collections/emoticon_table.h"
 #include "search/similarity_score.h"
 
 #include <QString>

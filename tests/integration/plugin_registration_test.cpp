@@ -39,7 +39,7 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
     EnvOverride dataHome("XDG_DATA_HOME", data.path().toUtf8());
     const QByteArray appLibrary = PICKORA_STUB_APP;
     PickoraEngineProject project{};
-    project.aot_library_path = appLibrary.constData();
+    project.app_library_path = appLibrary.constData();
 
     QWidget host;
     host.resize(640, 400);
@@ -63,11 +63,13 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
          {kPackageInfoService, kAppSupportService, kStartAtLoginService, kStoreEngineService,
           kScreenGeometryService, kClipboardService, kKeyboardStateService, kSystemThemeService,
           kLinkOpenerService, kWindowManagerService, kWindowSizingService})
-        EXPECT_NE(services.find(name), nullptr) << name;
+        EXPECT_TRUE(services.contains(name)) << name;
 
     // Each pointer is usable as its interface (the window manager's object is also a QObject).
     auto* windows = services.get<WindowManager>(kWindowManagerService);
     ASSERT_TRUE(windows);
+    // Asked for as another interface, a service is refused, not reinterpreted.
+    EXPECT_THROW(services.get<Clipboard>(kWindowManagerService), engine::ServiceDirectory::ServiceTypeMismatch);
     EXPECT_EQ(await(windows->getSize()), QSizeF(640, 400));
     await(windows->show());
     EXPECT_TRUE(host.isVisible());

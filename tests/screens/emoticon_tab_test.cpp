@@ -1,6 +1,6 @@
 #include "screen_test.h"
 
-#include "collections/emoticons.h"
+#include "collections/emoticon_table.h"
 #include "components/root/emoticon.h"
 #include "components/root/notice.h"
 #include "components/ui/navigator.h"

@@ -1,6 +1,6 @@
 #include "screen_test.h"
 
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 #include "collections/twemoji_regex.h"
 #include "components/root/twemoji.h"
 

@@ -1,4 +1,4 @@
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 #include "reference_score.h"
 #include "search/ranking.h"
 

@@ -1,4 +1,4 @@
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 #include "collections/twemoji_regex.h"
 
 #include <gtest/gtest.h>

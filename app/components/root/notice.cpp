@@ -93,6 +93,16 @@ bool NoticeQueue::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+QWidget* noticeLabel(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text);
+    label->setFont(textFont(14));
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
+    label->setPalette(palette);
+    return label;
+}
+
 QWidget* copiedNotice(QWidget* parent, const QList<QWidget*>& parts) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);

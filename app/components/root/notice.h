@@ -36,6 +36,9 @@ private:
     QPointer<QWidget> current_;
 };
 
+// A line of plain text in the notice's colours.
+QWidget* noticeLabel(QWidget* parent, const QString& text);
+
 // The usual notice content: a copy icon, a gap of 10, then the given widgets in a row.
 QWidget* copiedNotice(QWidget* parent, const QList<QWidget*>& parts);
 

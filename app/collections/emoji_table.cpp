@@ -1,4 +1,4 @@
-#include "emoji.h"
+#include "emoji_table.h"
 
 namespace pickora {
 namespace {

@@ -1,7 +1,7 @@
-#include "window_manager/linux/qt_window_manager.h"
+#include "window_manager/qt/qt_window_manager.h"
 
-#include "common/linux/window_limits.h"
-#include "common/linux/x11.h"
+#include "common/qt/window_limits.h"
+#include "window_manager/task_bar_hint.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -192,7 +192,7 @@ void QtWindowManager::setFrameless(QWidget* w, bool on) {
 
 void QtWindowManager::applySkipTaskbar(QWidget* w) {
     if (w && w->isVisible() && w->windowHandle())
-        x11::setNetWmState(w->winId(), "_NET_WM_STATE_SKIP_TASKBAR", skipTaskbar_);
+        setSkipTaskbarHint(w, skipTaskbar_);
 }
 
 QCoro::Task<> QtWindowManager::ensureInitialized() {

@@ -1,6 +1,6 @@
-#include "window_sizing/linux/qt_window_sizing.h"
+#include "window_sizing/qt/qt_window_sizing.h"
 
-#include "common/linux/window_limits.h"
+#include "common/qt/window_limits.h"
 #include "common/publish_service.h"
 #include "window_sizing/window_sizing_plugin.h"
 

@@ -1,4 +1,4 @@
-#include "platform_services/linux/cbor_store.h"
+#include "platform_services/qt/cbor_store.h"
 
 #include <QCborStreamReader>
 #include <QDateTime>
