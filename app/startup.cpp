@@ -1,13 +1,11 @@
 #include "startup.h"
 
 #include "shared_state.h"
+#include "utils/log.h"
 #include "utils/platform.h"
+#include "window_size.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <cstdio>
 
 namespace pickora {
 namespace {
@@ -20,12 +18,9 @@ QCoro::Task<> whenReady(bool headless, std::function<void(const QString&)> onFai
         KeyValueStore* preferences = co_await platform().stores->preferences();
         const auto saved = co_await preferences->get(kWindowSizeKey);
         if (saved && saved->isString()) {
-            const auto json = QJsonDocument::fromJson(saved->toString().toUtf8()).object();
-            const auto width = json.value("width"), height = json.value("height");
-            if (width.isDouble() && height.isDouble())
-                co_await window.setSize(QSizeF(width.toDouble(), height.toDouble()));
-            else
-                std::fprintf(stderr, "pickora: ignoring an unreadable saved window size\n");
+            const std::optional<QSizeF> size = decodeWindowSize(*saved);
+            if (size) co_await window.setSize(*size);
+            else qCWarning(lcStartup) << "Ignoring an unreadable saved window size";
         }
         co_await window.setAsFrameless();
         if (!headless) {
@@ -98,7 +93,7 @@ QCoro::Task<> startUp(QStringList arguments, std::function<void()> startRoot,
 
     co_await p.windowManager->ensureInitialized();
 
-    setAccentColor(QColor(0x21, 0x96, 0xf3)); // blue, until the desktop says otherwise
+    setAccentColor(QColor::fromRgba(kFallbackAccentColor)); // until the desktop says otherwise
     const std::optional<QColor> accent = co_await p.systemTheme->accentColor();
     if (accent) setAccentColor(*accent);
 

@@ -11,13 +11,15 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstdio>
+#include <QLoggingCategory>
 
 using pickora::engine::AppContext;
 using pickora::engine::MessageChannel;
 using pickora::engine::ServiceDirectory;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEngine, "pickora.engine")
 
 // The engine's view: it holds the app's root and draws frames. A frame is drawn once the app has
 // put its root in; while the view is hidden it is drawn off screen, so that the runner can show
@@ -157,8 +159,8 @@ PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, Pick
     const auto entry = reinterpret_cast<pickora::engine::AppEntry>(
         library->load() ? library->resolve(pickora::engine::kAppEntrySymbol) : nullptr);
     if (!entry) {
-        std::fprintf(stderr, "Cannot load the app library %s: %s\n", qPrintable(engine->appLibraryPath),
-                     qPrintable(library->errorString()));
+        qCCritical(lcEngine).noquote() << "Cannot load the app library" << engine->appLibraryPath << ":"
+                                       << library->errorString();
         loaded.pop_back();
         delete engine;
         return nullptr;

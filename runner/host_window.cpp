@@ -2,7 +2,13 @@
 
 #include "plugin_registrant.h"
 
-#include <cstdio>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRunner, "pickora.runner")
+
+} // namespace
 
 HostWindow::HostWindow(EngineProject project) : project_(std::move(project)) {}
 
@@ -19,7 +25,7 @@ bool HostWindow::onCreate() {
     PickoraEngineRef engine = PickoraEngineCreate(&project);
     controller_ = engine ? PickoraViewControllerCreate(client.width(), client.height(), engine) : nullptr;
     if (!controller_) {
-        std::fprintf(stderr, "Failed to create view controller.\n");
+        qCCritical(lcRunner) << "Failed to create view controller.";
         return false;
     }
     engine = PickoraViewControllerGetEngine(controller_);

@@ -1,6 +1,7 @@
 // The program the user starts: describes the bundle to the engine, creates the host window and
 // runs the event loop until the system closes the window.
 #include "host_window.h"
+#include "utf8.h"
 
 #include <QApplication>
 
@@ -11,8 +12,8 @@ namespace {
 std::vector<std::string> entryArguments(int argc, char** argv) {
     std::vector<std::string> out;
     for (int i = 1; i < argc; ++i) {
-        const QByteArray raw(argv[i]);
-        out.push_back(QString::fromUtf8(raw).toUtf8() == raw ? raw.toStdString() : std::string());
+        const std::string_view raw(argv[i]);
+        out.emplace_back(pickora::utf8::isValid(raw) ? raw : std::string_view());
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include "hooks/use_window_listeners.h"
 #include "intents/close_window_intent.h"
 #include "theme.h"
+#include "utils/ignore_failure.h"
+#include "utils/log.h"
 #include "utils/platform.h"
 
 #include <QAction>
@@ -25,9 +27,6 @@ QIcon magnifierIcon(const QColor& color) {
     painter.drawLine(QPointF(11, 11), QPointF(15, 15));
     return QIcon(pixmap);
 }
-
-// Fires a task without waiting for it; its failure is the platform's to ignore.
-void detach(QCoro::Task<bool> task) { Q_UNUSED(task); }
 
 } // namespace
 
@@ -87,7 +86,8 @@ bool PickerTab::eventFilter(QObject* watched, QEvent* event) {
 
 void PickerTab::pick(int index) {
     grid_->focusCell(index);
-    detach(platform().clipboard->writeText(results_->index(index).data(ResultModel::CopyTextRole).toString()));
+    const QString text = results_->index(index).data(ResultModel::CopyTextRole).toString();
+    ignoreFailure(platform().clipboard->writeText(text), lcClipboard(), "Copying to the clipboard"); // not awaited
     NoticeQueue::of(this).show(noticeFor(index));
     const QSet<HeldKey> held = platform().keyboard->heldKeys();
     const bool control = held.contains(HeldKey::control) || held.contains(HeldKey::controlLeft) ||

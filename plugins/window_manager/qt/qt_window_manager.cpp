@@ -1,5 +1,6 @@
 #include "window_manager/qt/qt_window_manager.h"
 
+#include "common/log.h"
 #include "common/qt/window_limits.h"
 #include "window_manager/task_bar_hint.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 namespace pickora::plugins {
@@ -155,9 +155,9 @@ void QtWindowManager::emitEvent(const char* name) {
         try {
             listener->onWindowEvent(event);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "A window listener failed on \"%s\": %s\n", name, error.what());
+            qCWarning(lcWindowManager) << "A window listener failed on" << name << ":" << error.what();
         } catch (...) {
-            std::fprintf(stderr, "A window listener failed on \"%s\"\n", name);
+            qCWarning(lcWindowManager) << "A window listener failed on" << name;
         }
     }
 }
