@@ -19,8 +19,10 @@ QCoro::Task<> whenReady(bool headless, std::function<void(const QString&)> onFai
         const auto saved = co_await preferences->get(kWindowSizeKey);
         if (saved && saved->isString()) {
             const std::optional<QSizeF> size = decodeWindowSize(*saved);
-            if (size) co_await window.setSize(*size);
-            else qCWarning(lcStartup) << "Ignoring an unreadable saved window size";
+            if (size)
+                co_await window.setSize(*size);
+            else
+                qCWarning(lcStartup) << "Ignoring an unreadable saved window size";
         }
         co_await window.setAsFrameless();
         if (!headless) {
@@ -62,7 +64,9 @@ AppStores& appStores() {
     return stores;
 }
 
-bool isHeadless(const QStringList& arguments) { return arguments.contains(kHeadlessArgument, Qt::CaseSensitive); }
+bool isHeadless(const QStringList& arguments) {
+    return arguments.contains(kHeadlessArgument, Qt::CaseSensitive);
+}
 
 QCoro::Task<QPointF> centredPlacement(QSizeF windowSize) {
     ScreenGeometry& screens = *platform().screens;
@@ -74,8 +78,8 @@ QCoro::Task<QPointF> centredPlacement(QSizeF windowSize) {
     for (const Display& d : displays) {
         const QPointF origin = d.visiblePosition.value_or(QPointF(0, 0));
         // Left and top edges inside, right and bottom edges outside.
-        if (pointer.x() >= origin.x() && pointer.x() < origin.x() + d.size.width() && pointer.y() >= origin.y() &&
-            pointer.y() < origin.y() + d.size.height()) {
+        if (pointer.x() >= origin.x() && pointer.x() < origin.x() + d.size.width() &&
+            pointer.y() >= origin.y() && pointer.y() < origin.y() + d.size.height()) {
             chosen = &d;
             break;
         }

@@ -16,7 +16,8 @@ QString jsonReal(double value) {
 } // namespace
 
 QCborValue encodeWindowSize(QSizeF size) {
-    return QStringLiteral("{\"width\":%1,\"height\":%2}").arg(jsonReal(size.width()), jsonReal(size.height()));
+    return QStringLiteral("{\"width\":%1,\"height\":%2}")
+        .arg(jsonReal(size.width()), jsonReal(size.height()));
 }
 
 std::optional<QSizeF> decodeWindowSize(const QCborValue& stored) {

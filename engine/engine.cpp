@@ -25,7 +25,7 @@ Q_LOGGING_CATEGORY(lcEngine, "pickora.engine")
 // put its root in; while the view is hidden it is drawn off screen, so that the runner can show
 // the window after the first frame exists, as it does on every start.
 class EngineView : public QWidget {
-public:
+  public:
     explicit EngineView(PickoraEngineState* engine) : engine_(engine) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -54,13 +54,13 @@ public:
         });
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
         if (attached_) QTimer::singleShot(0, this, [this] { frameDrawn(); });
     }
 
-private:
+  private:
     void frameDrawn();
     PickoraEngineState* engine_;
     bool attached_ = false;
@@ -125,7 +125,8 @@ PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
     auto* engine = new PickoraEngineState;
     engine->assetsPath = bundlePath(project->assets_path);
     engine->appLibraryPath = bundlePath(project->app_library_path);
-    for (int i = 0; i < project->entry_argc; ++i) engine->arguments << QString::fromUtf8(project->entry_argv[i]);
+    for (int i = 0; i < project->entry_argc; ++i)
+        engine->arguments << QString::fromUtf8(project->entry_argv[i]);
     return engine;
 }
 
@@ -140,7 +141,8 @@ PickoraPluginRegistrarRef PickoraEngineGetPluginRegistrar(PickoraEngineRef engin
     return slot.get();
 }
 
-void PickoraEngineSetNextFrameCallback(PickoraEngineRef engine, PickoraVoidCallback callback, void* user_data) {
+void PickoraEngineSetNextFrameCallback(PickoraEngineRef engine, PickoraVoidCallback callback,
+                                       void* user_data) {
     engine->nextFrame = callback;
     engine->nextFrameData = user_data;
 }
@@ -159,8 +161,8 @@ PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, Pick
     const auto entry = reinterpret_cast<pickora::engine::AppEntry>(
         library->load() ? library->resolve(pickora::engine::kAppEntrySymbol) : nullptr);
     if (!entry) {
-        qCCritical(lcEngine).noquote() << "Cannot load the app library" << engine->appLibraryPath << ":"
-                                       << library->errorString();
+        qCCritical(lcEngine).noquote()
+            << "Cannot load the app library" << engine->appLibraryPath << ":" << library->errorString();
         loaded.pop_back();
         delete engine;
         return nullptr;
@@ -186,32 +188,46 @@ PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, Pick
     return controller;
 }
 
-void PickoraViewControllerDestroy(PickoraViewControllerRef controller) { delete controller; }
+void PickoraViewControllerDestroy(PickoraViewControllerRef controller) {
+    delete controller;
+}
 
-PickoraEngineRef PickoraViewControllerGetEngine(PickoraViewControllerRef controller) { return controller->engine; }
+PickoraEngineRef PickoraViewControllerGetEngine(PickoraViewControllerRef controller) {
+    return controller->engine;
+}
 
 PickoraViewRef PickoraViewControllerGetView(PickoraViewControllerRef controller) {
     return reinterpret_cast<PickoraViewRef>(controller->view.get());
 }
 
-void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller) { controller->view->requestFrame(); }
+void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller) {
+    controller->view->requestFrame();
+}
 
-bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef, void*, unsigned, uintptr_t, intptr_t,
-                                                  intptr_t*) {
+bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef, void*, unsigned, uintptr_t,
+                                                   intptr_t, intptr_t*) {
     return false; // no plug-in here works through native window messages
 }
 
-void* PickoraViewGetNativeWindow(PickoraViewRef view) { return view; }
+void* PickoraViewGetNativeWindow(PickoraViewRef view) {
+    return view;
+}
 
-unsigned PickoraDesktopGetDpiForMonitor(void*) { return 96; } // Qt scales by itself
+unsigned PickoraDesktopGetDpiForMonitor(void*) {
+    return 96;
+} // Qt scales by itself
 
 } // extern "C"
 
 namespace pickora::engine {
 
-QWidget* registrarView(PickoraPluginRegistrarRef registrar) { return registrar->engine->view; }
+QWidget* registrarView(PickoraPluginRegistrarRef registrar) {
+    return registrar->engine->view;
+}
 
-ServiceDirectory& registrarServices(PickoraPluginRegistrarRef registrar) { return registrar->engine->services; }
+ServiceDirectory& registrarServices(PickoraPluginRegistrarRef registrar) {
+    return registrar->engine->services;
+}
 
 MessageChannel* registrarChannel(PickoraPluginRegistrarRef registrar, const QString& name) {
     return registrar->engine->channel(name);

@@ -24,7 +24,7 @@ namespace pickora::engine {
 // the calls the other side makes.
 class MessageChannel : public QObject {
     Q_OBJECT
-public:
+  public:
     using Handler = std::function<QVariant(const QString& method, const QVariant& arguments)>;
     explicit MessageChannel(QString name) : name_(std::move(name)) {}
 
@@ -40,7 +40,7 @@ public:
         return appHandler_ ? appHandler_(method, arguments) : QVariant();
     }
 
-private:
+  private:
     QString name_;
     Handler appHandler_, nativeHandler_;
 };
@@ -49,7 +49,7 @@ private:
 // interface type and can only be looked up as that type, so a mix-up is a clear failure rather
 // than a pointer reinterpreted as the wrong class.
 class ServiceDirectory {
-public:
+  public:
     // Publishes `service` as `Interface`; the interface is named explicitly so that an
     // implementation is always converted to it (a plain cast could land on another base).
     template <typename Interface>
@@ -71,7 +71,7 @@ public:
             : std::runtime_error("the service " + name + " was published as another interface") {}
     };
 
-private:
+  private:
     struct Entry {
         std::type_index type;
         std::shared_ptr<void> service; // points at the Interface subobject
@@ -81,10 +81,10 @@ private:
 
 // What the app library's entry receives.
 struct AppContext {
-    QWidget* view = nullptr;                // the engine's view; the app's root goes inside
+    QWidget* view = nullptr; // the engine's view; the app's root goes inside
     const ServiceDirectory* services = nullptr;
-    QStringList arguments;                  // the entry arguments, in order
-    QString assetsPath;                     // absolute path of the asset folder
+    QStringList arguments;                                  // the entry arguments, in order
+    QString assetsPath;                                     // absolute path of the asset folder
     std::function<MessageChannel*(const QString&)> channel; // named channels, made on first use
     // Puts the app's root into the view and lets the engine draw its first frame.
     std::function<void(QWidget* root)> runApp;

@@ -16,11 +16,16 @@ inline std::optional<std::u32string> decode(std::string_view in) {
         const auto c = static_cast<unsigned char>(in[i]);
         int len;
         char32_t cp, min;
-        if (c < 0x80) len = 1, cp = c, min = 0;
-        else if ((c & 0xe0) == 0xc0) len = 2, cp = c & 0x1f, min = 0x80;
-        else if ((c & 0xf0) == 0xe0) len = 3, cp = c & 0x0f, min = 0x800;
-        else if ((c & 0xf8) == 0xf0) len = 4, cp = c & 0x07, min = 0x10000;
-        else return std::nullopt;
+        if (c < 0x80)
+            len = 1, cp = c, min = 0;
+        else if ((c & 0xe0) == 0xc0)
+            len = 2, cp = c & 0x1f, min = 0x80;
+        else if ((c & 0xf0) == 0xe0)
+            len = 3, cp = c & 0x0f, min = 0x800;
+        else if ((c & 0xf8) == 0xf0)
+            len = 4, cp = c & 0x07, min = 0x10000;
+        else
+            return std::nullopt;
         if (i + size_t(len) > in.size()) return std::nullopt;
         for (int k = 1; k < len; ++k) {
             const auto cc = static_cast<unsigned char>(in[i + size_t(k)]);
@@ -34,7 +39,9 @@ inline std::optional<std::u32string> decode(std::string_view in) {
     return out;
 }
 
-inline bool isValid(std::string_view in) { return decode(in).has_value(); }
+inline bool isValid(std::string_view in) {
+    return decode(in).has_value();
+}
 
 // `in` as UTF-16; nothing when it is not valid UTF-8.
 inline std::optional<std::u16string> toUtf16(std::string_view in) {

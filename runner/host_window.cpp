@@ -12,13 +12,16 @@ Q_LOGGING_CATEGORY(lcRunner, "pickora.runner")
 
 HostWindow::HostWindow(EngineProject project) : project_(std::move(project)) {}
 
-HostWindow::~HostWindow() { destroyWindow(); }
+HostWindow::~HostWindow() {
+    destroyWindow();
+}
 
 bool HostWindow::onCreate() {
     if (!NativeWindow::onCreate()) return false;
 
     std::vector<const char*> argv;
-    for (const auto& a : project_.arguments) argv.push_back(a.c_str());
+    for (const auto& a : project_.arguments)
+        argv.push_back(a.c_str());
     const PickoraEngineProject project{project_.assetsPath.c_str(), project_.appLibraryPath.c_str(),
                                        int(argv.size()), argv.data()};
     const QSize client = size();
@@ -30,7 +33,8 @@ bool HostWindow::onCreate() {
     }
     engine = PickoraViewControllerGetEngine(controller_);
     registerPlugins(engine);
-    attachContent(static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller_))));
+    attachContent(
+        static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller_))));
     PickoraEngineSetNextFrameCallback(
         engine, [](void* window) { static_cast<HostWindow*>(window)->showWindow(); }, this);
     // A frame is made pending, so the callback runs even if the first frame came before it.

@@ -22,15 +22,21 @@ inline std::string literal(const std::u32string& text) {
     std::string out = "u\"";
     for (char32_t cp : text) {
         char buf[16];
-        if (cp == '"' || cp == '\\') std::snprintf(buf, sizeof buf, "\\%c", char(cp));
-        else if (cp >= 0x20 && cp < 0x7f) std::snprintf(buf, sizeof buf, "%c", char(cp));
-        else if (cp < 0x10000) std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(cp));
-        else std::snprintf(buf, sizeof buf, "\\U%08X", unsigned(cp));
+        if (cp == '"' || cp == '\\')
+            std::snprintf(buf, sizeof buf, "\\%c", char(cp));
+        else if (cp >= 0x20 && cp < 0x7f)
+            std::snprintf(buf, sizeof buf, "%c", char(cp));
+        else if (cp < 0x10000)
+            std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(cp));
+        else
+            std::snprintf(buf, sizeof buf, "\\U%08X", unsigned(cp));
         out += buf;
     }
     return out + "\"";
 }
 
-inline std::string literal(const std::string& utf8) { return literal(decodeUtf8(utf8)); }
+inline std::string literal(const std::string& utf8) {
+    return literal(decodeUtf8(utf8));
+}
 
 } // namespace codegen

@@ -37,13 +37,18 @@ struct UsageError {
     std::string message;
 };
 
-std::optional<std::u16string> fromUtf8(std::string_view in) { return pickora::utf8::toUtf16(in); }
+std::optional<std::u16string> fromUtf8(std::string_view in) {
+    return pickora::utf8::toUtf16(in);
+}
 
-std::string toUtf8(std::u16string_view in) { return pickora::utf8::fromUtf16(in); }
+std::string toUtf8(std::u16string_view in) {
+    return pickora::utf8::fromUtf16(in);
+}
 
 nlohmann::ordered_json words(std::span<const std::u16string_view> list) {
     auto out = nlohmann::ordered_json::array();
-    for (auto w : list) out.push_back(toUtf8(w));
+    for (auto w : list)
+        out.push_back(toUtf8(w));
     return out;
 }
 
@@ -72,12 +77,13 @@ int emoji(const Arguments& a) {
     if (a.json) {
         auto out = nlohmann::ordered_json::array();
         for (const auto& e : results) {
-            out.push_back({{"emoji", toUtf8(e.emoji)},
-                           {"description", toUtf8(e.description)},
-                           {"aliases", words(e.aliases)},
-                           {"tags", words(e.tags)},
-                           {"category", toUtf8(e.category)},
-                           {"ratio", e.ratio ? nlohmann::ordered_json(*e.ratio) : nlohmann::ordered_json(nullptr)}});
+            out.push_back(
+                {{"emoji", toUtf8(e.emoji)},
+                 {"description", toUtf8(e.description)},
+                 {"aliases", words(e.aliases)},
+                 {"tags", words(e.tags)},
+                 {"category", toUtf8(e.category)},
+                 {"ratio", e.ratio ? nlohmann::ordered_json(*e.ratio) : nlohmann::ordered_json(nullptr)}});
         }
         std::cout << out.dump() << '\n';
         return 0;
@@ -98,7 +104,8 @@ int emoticon(const Arguments& a) {
         std::cout << out.dump() << '\n';
         return 0;
     }
-    for (const auto& e : results) std::cout << toUtf8(e.emoticon) << '\t' << toUtf8(e.description) << '\n';
+    for (const auto& e : results)
+        std::cout << toUtf8(e.emoticon) << '\t' << toUtf8(e.description) << '\n';
     return 0;
 }
 

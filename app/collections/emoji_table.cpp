@@ -5,6 +5,8 @@ namespace {
 #include "emoji_table_data.inc"
 } // namespace
 
-std::span<const EmojiEntry> emojiTable() { return kEmojiTable; }
+std::span<const EmojiEntry> emojiTable() {
+    return kEmojiTable;
+}
 
 } // namespace pickora

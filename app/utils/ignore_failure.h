@@ -1,7 +1,7 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
 #include <QLoggingCategory>
+#include <qcoro/qcorotask.h>
 
 #include <exception>
 

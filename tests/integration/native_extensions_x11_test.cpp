@@ -1,6 +1,6 @@
 #include "common/linux/x11.h"
-#include "native_extensions/qt/qt_clipboard.h"
 #include "native_extensions/linux/x11_keyboard_state.h"
+#include "native_extensions/qt/qt_clipboard.h"
 #include "screen_geometry/qt/qt_screen_geometry.h"
 #include "support/coro.h"
 #include "support/fake_keys.h"

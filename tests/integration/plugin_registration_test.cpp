@@ -69,7 +69,8 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
     auto* windows = services.get<WindowManager>(kWindowManagerService);
     ASSERT_TRUE(windows);
     // Asked for as another interface, a service is refused, not reinterpreted.
-    EXPECT_THROW(services.get<Clipboard>(kWindowManagerService), engine::ServiceDirectory::ServiceTypeMismatch);
+    EXPECT_THROW(services.get<Clipboard>(kWindowManagerService),
+                 engine::ServiceDirectory::ServiceTypeMismatch);
     EXPECT_EQ(await(windows->getSize()), QSizeF(640, 400));
     await(windows->show());
     EXPECT_TRUE(host.isVisible());

@@ -29,7 +29,8 @@ TEST(RankEmoticons, WholeTableFigures) {
     const auto happy = rankEmoticons(u"happy");
     ASSERT_EQ(happy.size(), 32u);
     EXPECT_EQ(happy[0].emoticon, u":-))");
-    for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(happy[i].description, u"Tears of happiness");
+    for (size_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(happy[i].description, u"Tears of happiness");
 
     const auto cat = rankEmoticons(u"CAT");
     ASSERT_EQ(cat.size(), 23u);

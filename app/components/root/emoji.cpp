@@ -42,7 +42,8 @@ std::function<QWidget*(QWidget* parent)> Emoji::noticeFor(int row) const {
         auto* picture =
             new Twemoji(EmojiResults::text(e.emoji), QSizeF(kNoticePictureSize, kNoticePictureSize));
         const QString alias = EmojiResults::text(e.aliases.front());
-        return copiedNotice(parent, {noticeLabel(parent, QStringLiteral("Copied ") + alias + QLatin1Char(' ')), picture});
+        return copiedNotice(
+            parent, {noticeLabel(parent, QStringLiteral("Copied ") + alias + QLatin1Char(' ')), picture});
     };
 }
 

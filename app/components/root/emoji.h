@@ -12,7 +12,7 @@ using EmojiResults = RankedTableModel<EmojiEntry>;
 // The emoji tab: the built-in emoji table ranked against the search, drawn as Twemoji pictures.
 class Emoji : public PickerTab {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxCellExtent = 40;
     static constexpr qreal kPictureSize = 30;
     static constexpr qreal kNoticePictureSize = 20;
@@ -20,11 +20,11 @@ public:
     explicit Emoji(QWidget* parent = nullptr);
     const std::vector<EmojiEntry>& results() const { return results_->rows(); }
 
-protected:
+  protected:
     void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
     std::function<QWidget*(QWidget* parent)> noticeFor(int row) const override;
 
-private:
+  private:
     Emoji(EmojiResults* results, QWidget* parent);
     EmojiResults* results_;
 };

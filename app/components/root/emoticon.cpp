@@ -15,7 +15,8 @@ int Emoticon::fittingFontSize(const QString& text, qreal width) {
     const QPair<QString, int> key(text, int(width * 16));
     if (const auto it = sizes.constFind(key); it != sizes.constEnd()) return *it;
     int size = kLargestFontSize;
-    while (size > kSmallestFontSize && QFontMetricsF(textFont(size)).horizontalAdvance(text) > width) --size;
+    while (size > kSmallestFontSize && QFontMetricsF(textFont(size)).horizontalAdvance(text) > width)
+        --size;
     sizes.insert(key, size);
     return size;
 }

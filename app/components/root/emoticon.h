@@ -13,7 +13,7 @@ using EmoticonResults = RankedTableModel<EmoticonEntry>;
 // as one line of text shrunk to fit its cell.
 class Emoticon : public PickerTab {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxCellExtent = 60;
     static constexpr int kLargestFontSize = 20;
     static constexpr int kSmallestFontSize = 5;
@@ -25,11 +25,11 @@ public:
     // when none does.
     static int fittingFontSize(const QString& text, qreal width);
 
-protected:
+  protected:
     void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
     std::function<QWidget*(QWidget* parent)> noticeFor(int row) const override;
 
-private:
+  private:
     Emoticon(EmoticonResults* results, QWidget* parent);
     EmoticonResults* results_;
 };

@@ -87,7 +87,8 @@ bool PickerTab::eventFilter(QObject* watched, QEvent* event) {
 void PickerTab::pick(int index) {
     grid_->focusCell(index);
     const QString text = results_->index(index).data(ResultModel::CopyTextRole).toString();
-    ignoreFailure(platform().clipboard->writeText(text), lcClipboard(), "Copying to the clipboard"); // not awaited
+    ignoreFailure(platform().clipboard->writeText(text), lcClipboard(),
+                  "Copying to the clipboard"); // not awaited
     NoticeQueue::of(this).show(noticeFor(index));
     const QSet<HeldKey> held = platform().keyboard->heldKeys();
     const bool control = held.contains(HeldKey::control) || held.contains(HeldKey::controlLeft) ||

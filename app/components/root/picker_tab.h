@@ -17,7 +17,7 @@ namespace pickora {
 // its cells and makes the notice of a pick.
 class PickerTab : public QWidget, protected CellPainter {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMargin = 8;
     static constexpr int kGap = 10;
 
@@ -27,7 +27,7 @@ public:
     QLineEdit* searchField() const { return search_; }
     ResultGrid* grid() const { return grid_; }
 
-protected:
+  protected:
     // The notice of a pick, made when its turn comes. It may wait past re-ranking and the tab
     // itself, so it holds what was picked rather than a row of the results.
     virtual std::function<QWidget*(QWidget* parent)> noticeFor(int row) const = 0;
@@ -36,7 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void pick(int index);
 
     ResultModel* results_;

@@ -18,7 +18,8 @@
 
 namespace pickora {
 
-ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellPainter* painter, QWidget* parent)
+ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellPainter* painter,
+                       QWidget* parent)
     : QAbstractScrollArea(parent), maxExtent_(maxCellExtent), model_(model), painter_(painter) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -90,7 +91,8 @@ void ResultGrid::updateScrollRange() {
 void ResultGrid::scrollToCell(int index) {
     const QRectF r = cellRect(index);
     QScrollBar* bar = verticalScrollBar();
-    if (r.top() < 0) bar->setValue(bar->value() + int(std::floor(r.top())));
+    if (r.top() < 0)
+        bar->setValue(bar->value() + int(std::floor(r.top())));
     else if (r.bottom() > viewport()->height())
         bar->setValue(bar->value() + int(std::ceil(r.bottom() - viewport()->height())));
 }
@@ -144,10 +146,14 @@ void ResultGrid::pick(int index) {
 void ResultGrid::keyPressEvent(QKeyEvent* event) {
     const int cols = columns();
     switch (event->key()) {
-    case Qt::Key_Left: return current_ > 0 ? focusCell(current_ - 1) : event->accept();
-    case Qt::Key_Right: return current_ + 1 < count_ ? focusCell(current_ + 1) : event->accept();
-    case Qt::Key_Up: return current_ - cols >= 0 ? focusCell(current_ - cols) : event->accept();
-    case Qt::Key_Down: return current_ + cols < count_ ? focusCell(current_ + cols) : event->accept();
+    case Qt::Key_Left:
+        return current_ > 0 ? focusCell(current_ - 1) : event->accept();
+    case Qt::Key_Right:
+        return current_ + 1 < count_ ? focusCell(current_ + 1) : event->accept();
+    case Qt::Key_Up:
+        return current_ - cols >= 0 ? focusCell(current_ - cols) : event->accept();
+    case Qt::Key_Down:
+        return current_ + cols < count_ ? focusCell(current_ + cols) : event->accept();
     case Qt::Key_Return: // press and every repeat pick; the release picks too (below)
     case Qt::Key_Enter:  // the keypad's Enter activates, as Space does
     case Qt::Key_Space:
@@ -159,7 +165,8 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         emit escapePressed();
         return;
-    default: QAbstractScrollArea::keyPressEvent(event);
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
     }
 }
 
@@ -209,11 +216,15 @@ QString ResultGrid::tooltip(int index) const {
     return model_ ? model_->index(index, 0).data(Qt::ToolTipRole).toString() : QString();
 }
 
-bool ResultGrid::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+bool ResultGrid::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
 
 void ResultGrid::setTooltipOnLongPress(bool on) {
-    if (on) viewport()->grabGesture(Qt::TapAndHoldGesture);
-    else viewport()->ungrabGesture(Qt::TapAndHoldGesture);
+    if (on)
+        viewport()->grabGesture(Qt::TapAndHoldGesture);
+    else
+        viewport()->ungrabGesture(Qt::TapAndHoldGesture);
 }
 
 bool ResultGrid::viewportEvent(QEvent* event) {

@@ -13,7 +13,7 @@ namespace pickora {
 // rest from its own model.
 class ResultModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     enum Role { CopyTextRole = Qt::UserRole + 1 };
 
     using QAbstractListModel::QAbstractListModel;
@@ -26,7 +26,7 @@ public:
 // A built-in table ranked against the search text: the emoji and the emoticon tabs. `Entry` has
 // a description (the tooltip) and the member `copied` names the text a pick copies.
 template <typename Entry> class RankedTableModel final : public ResultModel {
-public:
+  public:
     using Rank = std::vector<Entry> (*)(std::u16string_view query);
 
     RankedTableModel(Rank rank, std::u16string_view Entry::*copied, QObject* parent = nullptr)
@@ -41,16 +41,21 @@ public:
         endResetModel();
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
         const Entry& e = rows_[size_t(index.row())];
         switch (role) {
         case Qt::DisplayRole:
-        case CopyTextRole: return text(e.*copied_);
-        case Qt::ToolTipRole: return text(e.description);
-        default: return {};
+        case CopyTextRole:
+            return text(e.*copied_);
+        case Qt::ToolTipRole:
+            return text(e.description);
+        default:
+            return {};
         }
     }
 
@@ -59,7 +64,7 @@ public:
 
     static QString text(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
-private:
+  private:
     Rank rank_;
     std::u16string_view Entry::*copied_;
     QString query_;

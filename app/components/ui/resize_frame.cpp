@@ -100,7 +100,8 @@ ResizeFrame::ResizeFrame(QWidget* host, int zoneSize) : QObject(host), host_(hos
 }
 
 bool ResizeFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) layoutZones();
+    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+        layoutZones();
     return QObject::eventFilter(watched, event);
 }
 

@@ -12,13 +12,13 @@ namespace pickora {
 // They lie over everything else in `host`, so the edge always resizes.
 class ResizeFrame : public QObject {
     Q_OBJECT
-public:
+  public:
     ResizeFrame(QWidget* host, int zoneSize);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void layoutZones();
 
     QWidget* host_;

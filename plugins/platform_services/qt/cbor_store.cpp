@@ -67,14 +67,16 @@ void CborStore::setAside(const QString& reason) {
     for (int i = 1; QFileInfo::exists(aside); ++i)
         aside = path_ + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(i);
     if (QFile::rename(path_, aside)) {
-        qCWarning(lcStore).noquote() << QStringLiteral("The store %1 cannot be read (%2); it was kept as %3 and "
-                                                       "the store starts empty.")
+        qCWarning(lcStore).noquote() << QStringLiteral(
+                                            "The store %1 cannot be read (%2); it was kept as %3 and "
+                                            "the store starts empty.")
                                             .arg(QDir::toNativeSeparators(path_), reason,
                                                  QDir::toNativeSeparators(aside));
     } else {
         writable_ = false;
-        qCWarning(lcStore).noquote() << QStringLiteral("The store %1 cannot be read (%2) and cannot be moved aside; "
-                                                       "the store starts empty and keeps no changes.")
+        qCWarning(lcStore).noquote() << QStringLiteral(
+                                            "The store %1 cannot be read (%2) and cannot be moved aside; "
+                                            "the store starts empty and keeps no changes.")
                                             .arg(QDir::toNativeSeparators(path_), reason);
     }
 }

@@ -191,8 +191,7 @@ void QtWindowManager::setFrameless(QWidget* w, bool on) {
 }
 
 void QtWindowManager::applySkipTaskbar(QWidget* w) {
-    if (w && w->isVisible() && w->windowHandle())
-        setSkipTaskbarHint(w, skipTaskbar_);
+    if (w && w->isVisible() && w->windowHandle()) setSkipTaskbarHint(w, skipTaskbar_);
 }
 
 QCoro::Task<> QtWindowManager::ensureInitialized() {
