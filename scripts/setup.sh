@@ -7,7 +7,7 @@ sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 
 packages=(
-  g++ cmake ninja-build pkg-config             # the tool chain
+  g++ cmake ninja-build pkg-config clang-format  # the tool chain and the format check
   qt6-base-dev nlohmann-json3-dev              # libraries the program uses
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   qt6-svg-dev qcoro-qt6-dev libx11-dev libxkbcommon-x11-dev  # window, hot keys
