@@ -4,6 +4,8 @@
 #include "utf8.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 namespace {
 
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Hiding the window must not end the program; only the system's close command does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The launcher's name (desktop shells match the window to it) and the window's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pickora"));
+    QApplication::setWindowIcon(
+        QIcon(QDir(QCoreApplication::applicationDirPath()).filePath("data/pickora_assets/assets/logo.png")));
 
     EngineProject project{"data/pickora_assets", "data/app.so", entryArguments(argc, argv)};
     HostWindow window(std::move(project));

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool xclip openbox xcompmgr imagemagick   # end-to-end tests and screenshots
   fonts-noto-color-emoji                       # colour emoji fallback
   ca-certificates                              # HTTPS to the npm registry
+  desktop-file-utils dpkg-dev                  # checks of the installed launcher, the Debian package
 )
 missing=()
 for p in "${packages[@]}"; do
