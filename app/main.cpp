@@ -1,6 +1,8 @@
 // The app library's entry: the engine runs it on the UI thread once the plug-ins are registered.
 #include "components/root/twemoji.h"
 #include "engine_api.h"
+#include "hotkey/hot_key_channel.h"
+#include "native_extensions/hot_key_manager.h"
 #include "pickora.h"
 #include "startup.h"
 #include "utils/platform.h"
@@ -52,7 +54,9 @@ QCoro::Task<> run(AppContext* context) {
 
 extern "C" Q_DECL_EXPORT void pickora_app_main(AppContext* context) {
     QString missing;
-    if (!connectPlatform(*context, missing)) return fail(context, "the platform service " + missing + " is missing");
+    if (!connectPlatform(*context, missing))
+        return fail(context, "the platform service " + missing + " is missing");
     pickora::setTwemojiDirectory(context->assetsPath + "/assets/twemoji");
+    pickora::setHotKeyChannel(context->channel(QString::fromLatin1(pickora::hotkeys::kChannel)));
     run(context); // runs on the event loop; the task outlives this call
 }

@@ -1,9 +1,11 @@
 #include "pickora.h"
 
 #include "components/ui/navigator.h"
+#include "hotkey/shortcut_bindings.h"
 #include "intents/close_window_intent.h"
 #include "intents/key_bindings.h"
 #include "pages/root.h"
+#include "providers/shortcut.h"
 #include "shared_state.h"
 #include "utils/platform.h"
 
@@ -139,6 +141,10 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
     buildBindings();
     buildResizeZones();
     watchWindowMetrics();
+
+    // The in-window shortcuts follow the shortcut table; the system-wide ones are registered once.
+    new ShortcutBindings(this);
+    shortcutNotifier().initialize(this); // started, not awaited
 }
 
 Pickora::~Pickora() = default;
