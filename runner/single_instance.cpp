@@ -10,7 +10,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcInstance, "pickora.instance")
+Q_LOGGING_CATEGORY(lcInstance, "pickora.instance", QtInfoMsg)
 
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 // A client that sends nothing useful is dropped after this long.

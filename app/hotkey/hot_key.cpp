@@ -10,7 +10,7 @@
 namespace pickora {
 
 namespace {
-Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey")
+Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey", QtInfoMsg)
 } // namespace
 
 std::optional<RawHotKeyDefinition> toRaw(const HotKeyDefinition& definition, const KeyboardLayout& layout) {

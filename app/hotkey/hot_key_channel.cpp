@@ -11,7 +11,7 @@ namespace pickora {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey")
+Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey", QtInfoMsg)
 
 QPointer<engine::MessageChannel>& channelSlot() {
     static QPointer<engine::MessageChannel> channel;

@@ -8,7 +8,7 @@
 namespace pickora {
 
 namespace {
-Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey")
+Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey", QtInfoMsg)
 } // namespace
 
 const KeyboardLayout& KeyboardLayoutService::current() {

@@ -13,7 +13,7 @@ namespace pickora {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts")
+Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts", QtInfoMsg)
 
 // The number of tabs of the main page.
 constexpr int kTabCount = 3;

@@ -12,7 +12,7 @@
 namespace pickora {
 
 namespace {
-Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts")
+Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts", QtInfoMsg)
 } // namespace
 
 ShortcutBindings::ShortcutBindings(QWidget* host) : QObject(host), host_(host) {

@@ -36,8 +36,8 @@ QList<LogicalKey> logicalKeysOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
     if (qtKey == Qt::Key_Backtab) qtKey = Qt::Key_Tab;
     if (qtKey == Qt::Key_Enter) {
         // Qt names only the keypad's Enter so.
-        keys.append({kNumpadPlane | 0x0d});
-        keys.append({kNonCharacterPlane | 0x0d});
+        keys.append(LogicalKey{kNumpadPlane | 0x0d});
+        keys.append(LogicalKey{kNonCharacterPlane | 0x0d});
         return keys;
     }
     if (qtKey > 0 && qtKey < 0x01000000) {
@@ -45,12 +45,12 @@ QList<LogicalKey> logicalKeysOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
         const char32_t character = QChar::toLower(static_cast<char32_t>(qtKey));
         if (modifiers.testFlag(Qt::KeypadModifier)) {
             const quint64 keypad = kNumpadPlane | character;
-            if (findLogicalKey(keypad)) keys.append({keypad});
+            if (findLogicalKey(keypad)) keys.append(LogicalKey{keypad});
         }
-        keys.append({character});
+        keys.append(LogicalKey{character});
         return keys;
     }
-    if (const LogicalKeyInfo* info = findLogicalKeyByQtKey(qtKey)) keys.append({info->id});
+    if (const LogicalKeyInfo* info = findLogicalKeyByQtKey(qtKey)) keys.append(LogicalKey{info->id});
     return keys;
 }
 

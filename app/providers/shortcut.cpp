@@ -7,6 +7,7 @@
 #include "startup.h"
 
 #include <QLoggingCategory>
+#include <QWidget>
 #include <qcoro/qcorosignal.h>
 
 #include <exception>
@@ -15,9 +16,15 @@ namespace pickora {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts")
+Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts", QtInfoMsg)
 
 ShortcutNotifier*& notifierSlot() {
+    static ShortcutNotifier* notifier = nullptr;
+    return notifier;
+}
+
+// The notifier made by shortcutNotifier(), as opposed to one put in place from outside.
+ShortcutNotifier*& ownedSlot() {
     static ShortcutNotifier* notifier = nullptr;
     return notifier;
 }
@@ -31,6 +38,7 @@ ShortcutNotifier::ShortcutNotifier(KeyValueStore* store, QObject* parent)
 
 ShortcutNotifier::~ShortcutNotifier() {
     if (notifierSlot() == this) notifierSlot() = nullptr;
+    if (ownedSlot() == this) ownedSlot() = nullptr;
     // The process's notifier lives to the end; one that goes earlier takes its hot keys along.
     for (auto& [action, hotKey] : hotKeys_) {
         if (hotKey) hotKey->dispose();
@@ -162,11 +170,16 @@ std::shared_ptr<HotKey> ShortcutNotifier::hotKey(PickoraShortcuts action) const 
 
 ShortcutNotifier& shortcutNotifier() {
     ShortcutNotifier*& slot = notifierSlot();
-    if (!slot) slot = new ShortcutNotifier(appStores().config); // lives until the process ends
+    if (!slot) {
+        // Lives until the process ends: at exit nothing is released.
+        slot = new ShortcutNotifier(appStores().config);
+        ownedSlot() = slot;
+    }
     return *slot;
 }
 
 void setShortcutNotifier(ShortcutNotifier* notifier) {
+    if (ShortcutNotifier* owned = ownedSlot(); owned && owned != notifier) delete owned;
     notifierSlot() = notifier;
 }
 

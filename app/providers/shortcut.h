@@ -75,8 +75,8 @@ class ShortcutNotifier : public QObject {
 
 // The one notifier of the process, made on first use with the settings store start-up opened.
 ShortcutNotifier& shortcutNotifier();
-// Puts another notifier in place of the process's (tests start each case afresh); the caller
-// keeps ownership.
+// Puts another notifier in place of the process's (tests start each case afresh), or, with null,
+// lets the next use make a new one. The caller keeps ownership of what it puts in place.
 void setShortcutNotifier(ShortcutNotifier* notifier);
 
 } // namespace pickora

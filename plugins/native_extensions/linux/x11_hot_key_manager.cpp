@@ -9,7 +9,10 @@
 #include <QVariantMap>
 
 #include <xcb/xcb.h>
+// xkb.h names a field "explicit", which C++ reserves.
+#define explicit explicit_
 #include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdlib>
 
@@ -17,7 +20,7 @@ namespace pickora::plugins {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey")
+Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey", QtInfoMsg)
 
 constexpr quint16 kModifierMask =
     XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1 | XCB_MOD_MASK_4; // Mod1 Alt, Mod4 Super

@@ -20,7 +20,6 @@ class X11KeyboardLayout;
 // window, and the keyboard layout through xkbcommon. Without an X server it refuses every hot key
 // and reports an empty layout.
 class X11HotKeyManager : public QObject, public QAbstractNativeEventFilter {
-    Q_OBJECT
   public:
     // Answers the channel's calls and sends its notices; lives as long as the channel.
     explicit X11HotKeyManager(engine::MessageChannel* channel);

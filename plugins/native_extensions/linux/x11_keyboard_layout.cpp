@@ -18,7 +18,7 @@ namespace pickora::plugins {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey")
+Q_LOGGING_CATEGORY(lcHotKey, "pickora.hotkey", QtInfoMsg)
 
 // X keycodes are evdev codes plus this.
 constexpr quint32 kEvdevOffset = 8;
