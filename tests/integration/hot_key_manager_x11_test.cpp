@@ -4,6 +4,8 @@
 #include "native_extensions/linux/x11_hot_key_manager.h"
 #include "support/fake_keys.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVariantMap>
 
@@ -185,6 +187,60 @@ TEST_F(HotKeyManagerX11Test, SuperCombination) {
     const QVariant handle = create(kPeriodCode, false, false, true, true);
     ASSERT_TRUE(handle.isValid());
     EXPECT_TRUE(firesOn({"Super_L", "Shift_L", "period"}, handle.toLongLong()));
+}
+
+} // namespace
+
+namespace {
+
+// Switching the layout sends the new one; hot keys keep their key codes.
+TEST_F(HotKeyManagerX11Test, LayoutChangeIsAnnouncedAndHotKeysStay) {
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty()) GTEST_SKIP() << "no setxkbmap";
+    QList<QVariantList> layouts;
+    channel_->setAppHandler([&](const QString& method, const QVariant& arguments) {
+        if (method == QLatin1String("onKeyboardLayoutChanged")) layouts.append(arguments.toList());
+        if (method == QLatin1String("onHotKey")) fired_.append(arguments.toLongLong());
+        return QVariant();
+    });
+    const QVariant handle = create(kPeriodCode, true, true);
+    ASSERT_TRUE(handle.isValid());
+
+    auto levelsOf = [](const QVariantList& layout, qlonglong usage) {
+        for (const QVariant& entry : layout) {
+            if (entry.toMap().value("usbHidUsage").toLongLong() == usage)
+                return entry.toMap().value("levels").toStringList();
+        }
+        return QStringList();
+    };
+    struct Restore {
+        ~Restore() { QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+    } restore;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !layouts.isEmpty() && levelsOf(layouts.last(), 0x7001c).value(0) == QLatin1String("z");
+        },
+        5000))
+        << "no German layout announced";
+    // The key position of Y on a US keyboard types z now; the hot key keeps its key code.
+    EXPECT_EQ(
+        levelsOf(channel_->invokeNative(QStringLiteral("getKeyboardLayout")).toList(), 0x7001c).value(0),
+        QStringLiteral("z"));
+    EXPECT_TRUE(firesOn(kCtrlAltPeriod, handle.toLongLong()));
+}
+
+// Without an X server the service refuses every hot key and knows no layout; nothing breaks.
+TEST(HotKeyManagerOffscreen, RefusesEverythingWithoutAnXServer) {
+    ASSERT_FALSE(x11::available());
+    engine::MessageChannel channel(QStringLiteral("HotKeyManager"));
+    new X11HotKeyManager(&channel);
+    EXPECT_FALSE(
+        channel
+            .invokeNative(QStringLiteral("createHotKey"),
+                          QVariantMap{{"platformCode", kPeriodCode}, {"control", true}, {"alt", true}})
+            .isValid());
+    EXPECT_TRUE(channel.invokeNative(QStringLiteral("getKeyboardLayout")).toList().isEmpty());
+    channel.invokeNative(QStringLiteral("destroyHotKey"), QVariantMap{{"handle", 1}});
 }
 
 } // namespace

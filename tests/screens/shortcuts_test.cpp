@@ -310,6 +310,23 @@ TEST_F(InWindowShortcutsTest, BindingsFollowTheTable) {
     EXPECT_EQ(pages(), 2);
 }
 
+TEST_F(InWindowShortcutsTest, PhysicalTriggerFollowsTheLayoutsChangeNotice) {
+    QCoro::waitFor(notifier->updateShortcut(PickoraShortcuts::openSettings,
+                                            {PhysicalKey{0x70037}, false, false, true, false}, root.get()));
+    // Another layout puts ':' on the Period key.
+    QVariantList layout = usLayoutMessage();
+    for (QVariant& entry : layout) {
+        QVariantMap key = entry.toMap();
+        if (key.value("usbHidUsage").toLongLong() == 0x70037) key.insert("levels", QStringList{":", ";"});
+        entry = key;
+    }
+    service.channel.invokeApp(QStringLiteral("onKeyboardLayoutChanged"), layout);
+    press(Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(pages(), 1);
+    press(Qt::Key_Colon, Qt::ControlModifier);
+    EXPECT_EQ(pages(), 2);
+}
+
 TEST_F(InWindowShortcutsTest, AnUnconvertibleEntryLeavesNoShortcutBound) {
     // A key position the layout lacks.
     QCoro::waitFor(notifier->updateShortcut(PickoraShortcuts::openSettings,
