@@ -80,7 +80,6 @@ QCoro::Task<> ShortcutNotifier::load() {
 }
 
 QCoro::Task<bool> ShortcutNotifier::setTable(ShortcutTable table) {
-    const QPointer<ShortcutNotifier> self(this);
     table_ = std::move(table);
     emit changed();
     if (!store_) co_return false;
