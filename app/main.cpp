@@ -54,8 +54,7 @@ QCoro::Task<> run(AppContext* context) {
 
 extern "C" Q_DECL_EXPORT void pickora_app_main(AppContext* context) {
     QString missing;
-    if (!connectPlatform(*context, missing))
-        return fail(context, "the platform service " + missing + " is missing");
+    if (!connectPlatform(*context, missing)) return fail(context, "the platform service " + missing + " is missing");
     pickora::setTwemojiDirectory(context->assetsPath + "/assets/twemoji");
     pickora::setHotKeyChannel(context->channel(QString::fromLatin1(pickora::hotkeys::kChannel)));
     run(context); // runs on the event loop; the task outlives this call

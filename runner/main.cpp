@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    EngineProject project{"data/pickora_assets", "data/icudtl.dat", "data/app.so",
-                          entryArguments(argc, argv)};
+    EngineProject project{"data/pickora_assets", "data/icudtl.dat", "data/app.so", entryArguments(argc, argv)};
     HostWindow window(std::move(project));
     if (!window.create("pickora", QPoint(10, 10), QSize(1280, 720))) return 1;
     window.quitWhenDestroyed(true);
