@@ -1,6 +1,8 @@
 // The app library's entry: the engine runs it on the UI thread once the plug-ins are registered.
 #include "components/root/twemoji.h"
 #include "engine_api.h"
+#include "hotkey/hot_key_channel.h"
+#include "native_extensions/hot_key_manager.h"
 #include "pickora.h"
 #include "startup.h"
 #include "utils/log.h"
@@ -59,5 +61,6 @@ extern "C" Q_DECL_EXPORT void pickora_app_main(AppContext* context) {
         return fail(context, QString::fromUtf8(e.what()));
     }
     pickora::setTwemojiDirectory(context->assetsPath + "/assets/twemoji");
+    pickora::setHotKeyChannel(context->channel(QString::fromLatin1(pickora::hotkeys::kChannel)));
     run(context); // runs on the event loop; the task outlives this call
 }

@@ -2,9 +2,11 @@
 
 #include "components/ui/navigator.h"
 #include "components/ui/resize_frame.h"
+#include "hotkey/shortcut_bindings.h"
 #include "intents/close_window_intent.h"
 #include "intents/key_bindings.h"
 #include "pages/root.h"
+#include "providers/shortcut.h"
 #include "shared_state.h"
 #include "utils/ignore_failure.h"
 #include "utils/log.h"
@@ -46,6 +48,10 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
     buildBindings();
     new ResizeFrame(this, kResizeZone);
     watchWindowMetrics();
+
+    // The in-window shortcuts follow the shortcut table; the system-wide ones are registered once.
+    new ShortcutBindings(this);
+    shortcutNotifier().initialize(this); // started, not awaited
 }
 
 Pickora::~Pickora() = default;

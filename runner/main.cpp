@@ -1,6 +1,7 @@
 // The program the user starts: describes the bundle to the engine, creates the host window and
 // runs the event loop until the system closes the window.
 #include "host_window.h"
+#include "single_instance.h"
 #include "utf8.h"
 
 #include <QApplication>
@@ -31,9 +32,18 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(
         QIcon(QDir(QCoreApplication::applicationDirPath()).filePath("data/pickora_assets/assets/logo.png")));
 
+    // A second start shows the running program's window instead; started at login, it just ends.
+    SingleInstance instance;
+    if (!instance.claim()) {
+        if (!QCoreApplication::arguments().mid(1).contains(QStringLiteral("--headless")))
+            instance.requestShow();
+        return 0;
+    }
+
     EngineProject project{"data/pickora_assets", "data/app.so", entryArguments(argc, argv)};
     HostWindow window(std::move(project));
     if (!window.create("pickora", QPoint(10, 10), QSize(1280, 720))) return 1;
     window.quitWhenDestroyed(true);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] { window.showWindow(); });
     return app.exec();
 }

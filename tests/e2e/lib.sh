@@ -8,7 +8,10 @@ set -euo pipefail
 
 work=$(mktemp -d)
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+# The running-instance socket and lock live here, apart from any other session's.
+export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$PICKORA_ARTIFACTS"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 pids=()
 
 cleanup() {

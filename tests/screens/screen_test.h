@@ -1,7 +1,9 @@
 #pragma once
 
 #include "fake_platform.h"
+#include "providers/shortcut.h"
 #include "shared_state.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,12 +17,19 @@ namespace pickora::testing {
 class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // No store or shortcut table is left over from an earlier case.
+        appStores() = {};
+        setShortcutNotifier(nullptr);
         tabsIndex().set(0);
         setAccentColor(QColor::fromRgba(kFallbackAccentColor));
         fake.windowManager.visible = true;
         fake.windowManager.focused = true;
     }
-    void TearDown() override { flushDeletes(); }
+    void TearDown() override {
+        flushDeletes();
+        setShortcutNotifier(nullptr);
+        appStores() = {};
+    }
 
     // Runs the deletions that widgets put off until control returns to the event loop.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -1,6 +1,8 @@
 #include "native_extensions/native_extensions_plugin.h"
 
 #include "common/publish_service.h"
+#include "native_extensions/hot_key_manager.h"
+#include "native_extensions/linux/x11_hot_key_manager.h"
 #include "native_extensions/linux/x11_keyboard_state.h"
 #include "native_extensions/qt/qt_clipboard.h"
 
@@ -10,4 +12,7 @@ void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
                                        std::make_shared<plugins::QtClipboard>());
     plugins::publishService<KeyboardState>(registrar, kKeyboardStateService,
                                            std::make_shared<plugins::X11KeyboardState>());
+    // The hot keys and the keyboard layout answer on their channel; the manager lives with it.
+    if (auto* channel = engine::registrarChannel(registrar, QString::fromLatin1(hotkeys::kChannel)))
+        new plugins::X11HotKeyManager(channel);
 }

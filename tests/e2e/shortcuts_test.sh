@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# End-to-end checks of the global hot key, the in-window shortcuts and the single running
+# instance, one case per run: shortcuts_test.sh CASE
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+
+active_is_ours() { [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$id" ]]; }
+
+wait_until_active() {
+  for _ in $(seq 60); do active_is_ours && return 0; sleep 0.05; done
+  fail "the window is not the active one (active: $(xdotool getactivewindow 2>/dev/null || echo none))"
+}
+
+# Starts the program and waits for its window to be active.
+start_active() {
+  start_desktop
+  start_program "$@"
+  id=$(wait_window)
+  xdotool windowactivate --sync "$id"
+  sleep 0.5
+}
+
+# A window of another program, which has the focus while the hot key is pressed.
+open_other_window() {
+  display -size 300x200 -title other xc:gray >/dev/null 2>&1 &
+  pids+=($!)
+  local other
+  for _ in $(seq 100); do
+    other=$(xdotool search --onlyvisible --name '^other$' 2>/dev/null | head -n 1 || true)
+    [[ -n "$other" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$other" ]] || fail "the other window did not appear"
+  xdotool windowactivate --sync "$other"
+}
+
+# Types a search that only the emoji tab answers with a pizza, and picks it.
+pick_pizza() {
+  xdotool type --delay 30 pizza
+  sleep 0.2
+  xdotool key Down
+  sleep 0.2
+  xdotool key Return
+  wait_until_hidden
+}
+
+case "${1:?case}" in
+hot-key-summons-the-window)
+  start_active
+  xdotool key Escape
+  wait_until_hidden
+  open_other_window
+  xdotool key ctrl+alt+period
+  wait_window >/dev/null
+  wait_until_active
+  sleep 0.3
+  # The search field has the focus: typing searches at once.
+  pick_pizza
+  [[ "$(clipboard)" == $'\xF0\x9F\x8D\x95' ]] || fail "clipboard holds '$(clipboard)'"
+  # And again, from hidden.
+  xdotool key ctrl+alt+period
+  wait_window >/dev/null
+  wait_until_active
+  ;;
+hot-key-with-num-lock)
+  start_active
+  xdotool key Escape
+  wait_until_hidden
+  xdotool key Num_Lock
+  xdotool key ctrl+alt+period
+  wait_window >/dev/null
+  xdotool key Escape
+  wait_until_hidden
+  xdotool key Num_Lock Caps_Lock
+  xdotool key ctrl+alt+period
+  wait_window >/dev/null
+  xdotool key Caps_Lock
+  ;;
+control-tab-cycles-the-tabs)
+  start_active
+  # Emoji, GIFs, emoticons: two presses reach the emoticon tab, whose search finds the flip.
+  xdotool key ctrl+Tab
+  sleep 0.3
+  xdotool key ctrl+Tab
+  sleep 0.5
+  xdotool type --delay 30 'table flip'
+  sleep 0.2
+  xdotool key Return Return
+  wait_until_hidden
+  [[ "$(clipboard)" == '(╯°□°）╯︵ ┻━┻' ]] || fail "clipboard holds '$(clipboard)'"
+  ;;
+control-comma-opens-the-settings)
+  start_active
+  xdotool key ctrl+comma
+  sleep 0.5
+  import -window root "$PICKORA_ARTIFACTS/settings-by-shortcut.png"
+  # No search field on the settings page: typing picks nothing and the window stays.
+  printf 'unchanged' | xclip -selection clipboard
+  xdotool type --delay 30 pizza
+  xdotool key Down Return
+  sleep 0.5
+  window_visible || fail "the window hid"
+  [[ "$(clipboard)" == unchanged ]] || fail "clipboard holds '$(clipboard)'"
+  ;;
+second-start-shows-the-running-window)
+  start_active
+  first=$program
+  xdotool key Escape
+  wait_until_hidden
+  start_program
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status: $(cat "$work/err.$starts.log")"
+  program=$first
+  wait_window >/dev/null
+  wait_until_active
+  # Only one window, and the hot key still belongs to the first program.
+  [[ "$(xdotool search --onlyvisible --name '^Quibbly$' | wc -l)" == 1 ]] || fail "more than one window"
+  xdotool key Escape
+  wait_until_hidden
+  xdotool key ctrl+alt+period
+  wait_window >/dev/null
+  ;;
+second-headless-start-ends-quietly)
+  start_active
+  first=$program
+  xdotool key Escape
+  wait_until_hidden
+  start_program --headless
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "the headless second start ended with status $exit_status"
+  program=$first
+  sleep 0.5
+  window_visible && fail "the headless start showed the window"
+  kill -0 "$first" || fail "the running program ended"
+  ;;
+*)
+  fail "unknown case $1"
+  ;;
+esac
+echo "PASS: $1"
