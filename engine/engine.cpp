@@ -72,7 +72,7 @@ struct PickoraPluginRegistrarState {
 };
 
 struct PickoraEngineState {
-    QString assetsPath, icuDataPath, appLibraryPath, entrypoint;
+    QString assetsPath, appLibraryPath;
     QStringList arguments;
     ServiceDirectory services;
     std::map<std::string, std::unique_ptr<PickoraPluginRegistrarState>> registrars;
@@ -81,6 +81,7 @@ struct PickoraEngineState {
     void* nextFrameData = nullptr;
     QPointer<EngineView> view;
     AppContext context;
+    std::vector<std::pair<PickoraWindowProcDelegate, void*>> windowProcDelegates;
 
     MessageChannel* channel(const QString& name) {
         auto& slot = channels[name];
@@ -119,14 +120,11 @@ QString bundlePath(const char* path) {
 extern "C" {
 
 PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
-    if (!project || !project->aot_library_path || !QCoreApplication::instance()) return nullptr;
+    if (!project || !project->app_library_path || !QCoreApplication::instance()) return nullptr;
     auto* engine = new PickoraEngineState;
     engine->assetsPath = bundlePath(project->assets_path);
-    engine->icuDataPath = bundlePath(project->icu_data_path);
-    engine->appLibraryPath = bundlePath(project->aot_library_path);
-    engine->entrypoint = QString::fromUtf8(project->dart_entrypoint ? project->dart_entrypoint : "");
-    for (int i = 0; i < project->dart_entrypoint_argc; ++i)
-        engine->arguments << QString::fromUtf8(project->dart_entrypoint_argv[i]);
+    engine->appLibraryPath = bundlePath(project->app_library_path);
+    for (int i = 0; i < project->entry_argc; ++i) engine->arguments << QString::fromUtf8(project->entry_argv[i]);
     return engine;
 }
 
@@ -197,14 +195,42 @@ PickoraViewRef PickoraViewControllerGetView(PickoraViewControllerRef controller)
 
 void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller) { controller->view->requestFrame(); }
 
-bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef, void*, unsigned, uintptr_t, intptr_t,
-                                                  intptr_t*) {
-    return false; // no plug-in here works through native window messages
+bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef controller, void* window,
+                                                  unsigned message, uintptr_t wparam, intptr_t lparam,
+                                                  intptr_t* result) {
+    // A copy: a delegate may remove itself while it handles the message.
+    const auto delegates = controller->engine->windowProcDelegates;
+    for (const auto& [delegate, userData] : delegates)
+        if (delegate(window, message, wparam, lparam, userData, result)) return true;
+    return false;
 }
 
 void* PickoraViewGetNativeWindow(PickoraViewRef view) { return view; }
 
 unsigned PickoraDesktopGetDpiForMonitor(void*) { return 96; } // Qt scales by itself
+
+// The engine writes through the runner's C streams here: flushing is all there is to do.
+void PickoraEngineResyncOutputStreams(void) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+void PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
+                                                              PickoraWindowProcDelegate delegate, void* user_data) {
+    auto& delegates = registrar->engine->windowProcDelegates;
+    for (auto& entry : delegates)
+        if (entry.first == delegate) {
+            entry.second = user_data;
+            return;
+        }
+    delegates.emplace_back(delegate, user_data);
+}
+
+void PickoraPluginRegistrarUnregisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
+                                                                PickoraWindowProcDelegate delegate) {
+    std::erase_if(registrar->engine->windowProcDelegates,
+                  [delegate](const auto& entry) { return entry.first == delegate; });
+}
 
 } // extern "C"
 

@@ -18,11 +18,9 @@ extern "C" {
 // The application bundle. Paths are relative to the program's folder unless absolute.
 typedef struct {
     const char* assets_path;      // the engine's asset folder, "data/pickora_assets"
-    const char* icu_data_path;    // "data/icudtl.dat" (may be absent: Qt carries its own ICU)
-    const char* aot_library_path; // the app library, "data/app.so"
-    const char* dart_entrypoint;  // empty or NULL: the app library's default entry
-    int dart_entrypoint_argc;
-    const char** dart_entrypoint_argv; // UTF-8 arguments for the app's entry
+    const char* app_library_path; // the app library, "data/app.so"
+    int entry_argc;
+    const char** entry_argv; // UTF-8 arguments for the app's entry
 } PickoraEngineProject;
 
 typedef struct PickoraEngineState* PickoraEngineRef;
@@ -60,6 +58,21 @@ PICKORA_ENGINE_EXPORT bool PickoraViewControllerHandleTopLevelWindowProc(Pickora
 PICKORA_ENGINE_EXPORT void* PickoraViewGetNativeWindow(PickoraViewRef view);
 // The DPI of a monitor (96 when unknown).
 PICKORA_ENGINE_EXPORT unsigned PickoraDesktopGetDpiForMonitor(void* monitor);
+
+// Makes the engine's own standard streams follow the process's, after the runner has given the
+// process a new console.
+PICKORA_ENGINE_EXPORT void PickoraEngineResyncOutputStreams(void);
+
+// Offered every top-level window message before the runner's own handling; answers true (and sets
+// `result`) when it handled the message, which then goes no further.
+typedef bool (*PickoraWindowProcDelegate)(void* window, unsigned message, uintptr_t wparam, intptr_t lparam,
+                                          void* user_data, intptr_t* result);
+// Plug-ins see the top-level window's messages through delegates, offered in the order of
+// registration until one handles the message. Registering a delegate again replaces its user data.
+PICKORA_ENGINE_EXPORT void PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(
+    PickoraPluginRegistrarRef registrar, PickoraWindowProcDelegate delegate, void* user_data);
+PICKORA_ENGINE_EXPORT void PickoraPluginRegistrarUnregisterTopLevelWindowProcDelegate(
+    PickoraPluginRegistrarRef registrar, PickoraWindowProcDelegate delegate);
 
 #ifdef __cplusplus
 }

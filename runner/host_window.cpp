@@ -13,8 +13,8 @@ bool HostWindow::onCreate() {
 
     std::vector<const char*> argv;
     for (const auto& a : project_.arguments) argv.push_back(a.c_str());
-    const PickoraEngineProject project{project_.assetsPath.c_str(), project_.icuDataPath.c_str(),
-                                       project_.appLibraryPath.c_str(), "", int(argv.size()), argv.data()};
+    const PickoraEngineProject project{project_.assetsPath.c_str(), project_.appLibraryPath.c_str(),
+                                       int(argv.size()), argv.data()};
     const QSize client = size();
     PickoraEngineRef engine = PickoraEngineCreate(&project);
     controller_ = engine ? PickoraViewControllerCreate(client.width(), client.height(), engine) : nullptr;

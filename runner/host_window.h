@@ -8,7 +8,7 @@
 
 // The engine project as the runner builds it; owns the strings the C structure points at.
 struct EngineProject {
-    std::string assetsPath, icuDataPath, appLibraryPath;
+    std::string assetsPath, appLibraryPath;
     std::vector<std::string> arguments;
 };
 

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     // Hiding the window must not end the program; only the system's close command does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    EngineProject project{"data/pickora_assets", "data/icudtl.dat", "data/app.so", entryArguments(argc, argv)};
+    EngineProject project{"data/pickora_assets", "data/app.so", entryArguments(argc, argv)};
     HostWindow window(std::move(project));
     if (!window.create("pickora", QPoint(10, 10), QSize(1280, 720))) return 1;
     window.quitWhenDestroyed(true);

@@ -39,7 +39,7 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
     EnvOverride dataHome("XDG_DATA_HOME", data.path().toUtf8());
     const QByteArray appLibrary = PICKORA_STUB_APP;
     PickoraEngineProject project{};
-    project.aot_library_path = appLibrary.constData();
+    project.app_library_path = appLibrary.constData();
 
     QWidget host;
     host.resize(640, 400);
