@@ -31,7 +31,7 @@ WindowFrame::WindowFrame(HWND window, EventSink onEvent) : window_(window), onEv
     minimized_ = ::IsIconic(window_);
 }
 
-void WindowFrame::emit(std::string_view name) const {
+void WindowFrame::report(std::string_view name) const {
     if (onEvent_) onEvent_(name);
 }
 
@@ -113,28 +113,28 @@ bool WindowFrame::handleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRES
         return true;
     }
     case WM_SHOWWINDOW:
-        emit(wparam ? "show" : "hide");
+        report(wparam ? "show" : "hide");
         return false;
     case WM_ACTIVATE:
-        emit(LOWORD(wparam) == WA_INACTIVE ? "blur" : "focus");
+        report(LOWORD(wparam) == WA_INACTIVE ? "blur" : "focus");
         return false;
     case WM_SIZE:
         if (wparam == SIZE_MINIMIZED) {
             minimized_ = true;
-            emit("minimize");
+            report("minimize");
         } else if (wparam == SIZE_MAXIMIZED) {
             minimized_ = false;
             maximized_ = true;
-            emit("maximize");
+            report("maximize");
         } else if (wparam == SIZE_RESTORED) {
             if (maximized_) {
                 maximized_ = false;
-                emit("unmaximize");
+                report("unmaximize");
             } else if (minimized_) {
                 minimized_ = false;
-                emit("restore");
+                report("restore");
             } else {
-                emit("resize");
+                report("resize");
             }
         }
         return false;
@@ -148,15 +148,15 @@ bool WindowFrame::handleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRES
         sizing_ = true;
         return false;
     case WM_MOVE:
-        emit("move");
+        report("move");
         return false;
     case WM_EXITSIZEMOVE:
-        if (moving_) emit("moved");
-        if (sizing_) emit("resized");
+        if (moving_) report("moved");
+        if (sizing_) report("resized");
         moving_ = sizing_ = false;
         return false;
     case WM_CLOSE:
-        emit("close");
+        report("close");
         return false;
     }
     return false;

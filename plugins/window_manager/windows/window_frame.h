@@ -43,7 +43,7 @@ class WindowFrame {
     bool handleMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 
   private:
-    void emit(std::string_view name) const;
+    void report(std::string_view name) const;
     void applyFrameChange() const;
     void sendMouseDown(int hitTest) const;
 

@@ -1,0 +1,15 @@
+#include "common/windows_top_level.h"
+
+#include "engine_api.h"
+
+#include <QWidget>
+
+namespace pickora::plugins {
+
+HWND topLevelWindow(PickoraPluginRegistrarRef registrar) {
+    QWidget* view = engine::registrarView(registrar);
+    if (!view) return nullptr;
+    return ::GetAncestor(reinterpret_cast<HWND>(view->winId()), GA_ROOT);
+}
+
+} // namespace pickora::plugins
