@@ -16,4 +16,5 @@ add_library(pickora_windows_cores STATIC
 target_include_directories(pickora_windows_cores PUBLIC "${_cores}")
 target_compile_definitions(pickora_windows_cores PUBLIC UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 target_link_libraries(pickora_windows_cores PUBLIC user32 advapi32 shell32 ole32 uuid dwmapi version)
+target_precompile_headers(pickora_windows_cores PRIVATE <windows.h>)
 pickora_warnings(pickora_windows_cores)

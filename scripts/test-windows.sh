@@ -8,7 +8,7 @@ build=${1:-$root/build-windows}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-cmake -S "$root/windows" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$root/windows" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/windows/toolchain-mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j 2
 

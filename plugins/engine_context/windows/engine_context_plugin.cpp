@@ -22,7 +22,8 @@ class VersionRecordPackageInfo final : public PackageInfoSource {
         const auto record = win::readVersionRecord(win::executablePath());
         if (!record) throw std::runtime_error("The program carries no version record.");
         const win::ProductVersion version = win::splitProductVersion(record->productVersion);
-        co_return PackageInfo{QString::fromStdWString(record->productName), QString::fromStdWString(version.version),
+        co_return PackageInfo{QString::fromStdWString(record->productName),
+                              QString::fromStdWString(version.version),
                               QString::fromStdWString(version.buildNumber)};
     }
 };
@@ -42,7 +43,8 @@ class RunKeyStartAtLoginService final : public StartAtLogin {
   public:
     void setup(QString appName, QString appPath, QStringList args) override {
         std::vector<std::wstring> arguments;
-        for (const QString& argument : args) arguments.push_back(argument.toStdWString());
+        for (const QString& argument : args)
+            arguments.push_back(argument.toStdWString());
         core_.emplace(appName.toStdWString(), appPath.toStdWString(), std::move(arguments));
     }
     QCoro::Task<> enable() override {
@@ -70,8 +72,11 @@ void registerEngineContextPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;
     using namespace pickora::plugins;
     auto appSupport = std::make_shared<RoamingAppSupport>();
-    publishService<PackageInfoSource>(registrar, kPackageInfoService, std::make_shared<VersionRecordPackageInfo>());
+    publishService<PackageInfoSource>(registrar, kPackageInfoService,
+                                      std::make_shared<VersionRecordPackageInfo>());
     publishService<AppSupport>(registrar, kAppSupportService, appSupport);
-    publishService<StartAtLogin>(registrar, kStartAtLoginService, std::make_shared<RunKeyStartAtLoginService>());
-    publishService<StoreEngine>(registrar, kStoreEngineService, std::make_shared<CborStoreEngine>(appSupport));
+    publishService<StartAtLogin>(registrar, kStartAtLoginService,
+                                 std::make_shared<RunKeyStartAtLoginService>());
+    publishService<StoreEngine>(registrar, kStoreEngineService,
+                                std::make_shared<CborStoreEngine>(appSupport));
 }

@@ -21,5 +21,6 @@ class ShellLinkOpener final : public LinkOpener {
 
 void registerLinkOpenerPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;
-    plugins::publishService<LinkOpener>(registrar, kLinkOpenerService, std::make_shared<plugins::ShellLinkOpener>());
+    plugins::publishService<LinkOpener>(registrar, kLinkOpenerService,
+                                        std::make_shared<plugins::ShellLinkOpener>());
 }

@@ -67,7 +67,8 @@ class HotKeyChannel {
     }
 
   private:
-    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self, intptr_t* result) {
+    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
+                         intptr_t* result) {
         if (!static_cast<HotKeyChannel*>(self)->service_.handleMessage(message, wparam, lparam)) return false;
         *result = 0;
         return true;

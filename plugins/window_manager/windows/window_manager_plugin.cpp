@@ -19,14 +19,22 @@ namespace {
 
 win::FrameEdge toFrameEdge(ResizeEdge edge) {
     switch (edge) {
-    case ResizeEdge::top: return win::FrameEdge::top;
-    case ResizeEdge::bottom: return win::FrameEdge::bottom;
-    case ResizeEdge::left: return win::FrameEdge::left;
-    case ResizeEdge::right: return win::FrameEdge::right;
-    case ResizeEdge::topLeft: return win::FrameEdge::topLeft;
-    case ResizeEdge::topRight: return win::FrameEdge::topRight;
-    case ResizeEdge::bottomLeft: return win::FrameEdge::bottomLeft;
-    case ResizeEdge::bottomRight: return win::FrameEdge::bottomRight;
+    case ResizeEdge::top:
+        return win::FrameEdge::top;
+    case ResizeEdge::bottom:
+        return win::FrameEdge::bottom;
+    case ResizeEdge::left:
+        return win::FrameEdge::left;
+    case ResizeEdge::right:
+        return win::FrameEdge::right;
+    case ResizeEdge::topLeft:
+        return win::FrameEdge::topLeft;
+    case ResizeEdge::topRight:
+        return win::FrameEdge::topRight;
+    case ResizeEdge::bottomLeft:
+        return win::FrameEdge::bottomLeft;
+    case ResizeEdge::bottomRight:
+        return win::FrameEdge::bottomRight;
     }
     return win::FrameEdge::bottomRight;
 }
@@ -35,7 +43,8 @@ class Win32WindowManager final : public WindowManager {
   public:
     Win32WindowManager(PickoraPluginRegistrarRef registrar, HWND window)
         : window_(window), frame_(window, [this](std::string_view name) { report(name); }) {
-        PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &Win32WindowManager::delegate, this);
+        PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &Win32WindowManager::delegate,
+                                                                 this);
     }
 
     QCoro::Task<> ensureInitialized() override { co_return; }
@@ -50,7 +59,8 @@ class Win32WindowManager final : public WindowManager {
             monitor.cbSize = sizeof(monitor);
             ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
             const RECT& r = monitor.rcMonitor;
-            ::SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
+            ::SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           SWP_FRAMECHANGED);
         } else {
             const RECT& r = restoreBounds_;
             ::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -156,7 +166,8 @@ class Win32WindowManager final : public WindowManager {
     void removeListener(WindowListener* listener) override { std::erase(listeners_, listener); }
 
   private:
-    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self, intptr_t* result) {
+    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
+                         intptr_t* result) {
         LRESULT answer = 0;
         if (!static_cast<Win32WindowManager*>(self)->frame_.handleMessage(message, wparam, lparam, &answer))
             return false;
@@ -167,7 +178,8 @@ class Win32WindowManager final : public WindowManager {
         const QString event = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
         // A copy: a listener may remove itself while it is told.
         const auto listeners = listeners_;
-        for (WindowListener* listener : listeners) listener->onWindowEvent(event);
+        for (WindowListener* listener : listeners)
+            listener->onWindowEvent(event);
     }
     double scale() const { return ::GetDpiForWindow(window_) / 96.0; }
     int physical(double logical) const { return static_cast<int>(std::lround(logical * scale())); }

@@ -13,8 +13,10 @@ namespace {
 
 class Win32WindowSizing final : public WindowSizing {
   public:
-    Win32WindowSizing(PickoraPluginRegistrarRef registrar, HWND window) : window_(window), frame_(window, nullptr) {
-        PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &Win32WindowSizing::delegate, this);
+    Win32WindowSizing(PickoraPluginRegistrarRef registrar, HWND window)
+        : window_(window), frame_(window, nullptr) {
+        PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &Win32WindowSizing::delegate,
+                                                                 this);
     }
     void setMinimumSize(double width, double height) override {
         frame_.setMinimumSize(physical(width), physical(height));
@@ -25,7 +27,8 @@ class Win32WindowSizing final : public WindowSizing {
 
   private:
     // Only the size limits: the window manager's own frame handles everything else.
-    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self, intptr_t* result) {
+    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
+                         intptr_t* result) {
         if (message != WM_GETMINMAXINFO) return false;
         LRESULT answer = 0;
         if (!static_cast<Win32WindowSizing*>(self)->frame_.handleMessage(message, wparam, lparam, &answer))
@@ -33,7 +36,9 @@ class Win32WindowSizing final : public WindowSizing {
         *result = answer;
         return true;
     }
-    int physical(double logical) const { return static_cast<int>(std::lround(logical * ::GetDpiForWindow(window_) / 96.0)); }
+    int physical(double logical) const {
+        return static_cast<int>(std::lround(logical * ::GetDpiForWindow(window_) / 96.0));
+    }
 
     HWND window_;
     win::WindowFrame frame_;
