@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Win32 runner and the Windows cores of the plug-ins with mingw-w64 and runs
 # their tests under Wine, on a Wine prefix inside the build folder and a display of its own.
-#   scripts/test-windows.sh [build folder]     (default: build-windows)
+#   scripts/test-windows.sh [build folder [ctest options]]     (default: build-windows)
+# e.g. scripts/test-windows.sh build-windows -V -R system
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-windows}
@@ -46,4 +47,4 @@ wineserver -p || true
 wineboot >/dev/null 2>&1 || true # the desktop process, ready before the first test
 
 # The tests share the display, the clipboard and the registry: one at a time.
-ctest --test-dir "$build" --output-on-failure -j 1
+ctest --test-dir "$build" --output-on-failure -j 1 "${@:2}"

@@ -253,6 +253,8 @@ TEST(RunnerTest, AClaimedMessageStopsAtTheEngine) {
     RunnerProcess runner(L"", {{L"PICKORA_STUB_ENGINE_CLAIM", L"0x0010"}});
     HWND window = runner.window();
     ASSERT_TRUE(window);
+    // The window exists before the engine does; messages sent then would meet no engine.
+    ASSERT_TRUE(waitFor([&] { return runner.logHas("FrameDrawn"); }));
     EXPECT_EQ(::SendMessageW(window, WM_CLOSE, 0, 0), 4242);
     EXPECT_TRUE(runner.logHas("Claimed 0x0010"));
     EXPECT_TRUE(::IsWindow(window));
@@ -263,6 +265,7 @@ TEST(RunnerTest, AFontChangeReloadsTheEnginesFonts) {
     RunnerProcess runner(L"");
     HWND window = runner.window();
     ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return runner.logHas("FrameDrawn"); }));
     ::SendMessageW(window, WM_FONTCHANGE, 0, 0);
     const auto all = lines(runner.log());
     const auto offered = std::find(all.begin(), all.end(), "TopLevelMessage 0x001D");

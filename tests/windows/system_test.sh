@@ -6,11 +6,13 @@
 set -euo pipefail
 probe=$1
 browser=$2
+runner=$3
 work=$(mktemp -d)
 notepad_pid=
 probe_pid=
+runner_pid=
 cleanup() {
-  for pid in $probe_pid $notepad_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $probe_pid $runner_pid $notepad_pid; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,25 +76,28 @@ check "plain text arrives whole" test "$(clip UTF8_STRING)" = "$text"
 stop_probe
 
 echo "== hot key"
+# The runner registers Ctrl+Alt+Period through the hot-key core (the stub plug-ins do that when
+# asked); WM_HOTKEY must reach it through the runner's window and the engine's delegates.
 wine notepad &
 notepad_pid=$!
 notepad_window() { xdotool search --onlyvisible --name 'Notepad' | head -1; }
 has_notepad_window() { [[ -n $(notepad_window) ]]; }
 wait_for 100 has_notepad_window
 window=$(notepad_window)
-wine "$probe" hot-key 20 >"$work/hot-key.txt" &
-probe_pid=$!
-check "Ctrl+Alt+Period is registered" wait_for 100 grep -q registered "$work/hot-key.txt"
+log="$work/engine.log"
+PICKORA_STUB_HOT_KEY=1 PICKORA_STUB_ENGINE_LOG=$(winepath -w "$log") wine "$runner" --headless &
+runner_pid=$!
+check "the runner registers Ctrl+Alt+Period" wait_for 100 grep -q '^HotKeyRegistered' "$log"
 second=$(wine "$probe" hot-key 1 | tr -d '\r' || true)
 check "a second program is refused the same combination (1409)" test "$second" = "refused 1409"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.3
 xdotool key --clearmodifiers ctrl+alt+period
-status=0
-wait "$probe_pid" || status=$?
-probe_pid=
-check "pressing it while Notepad has the focus fires it" test "$status" -eq 0
-grep fired "$work/hot-key.txt" || true
+handle=$(sed -n 's/^HotKeyRegistered //p' "$log")
+check "pressing it while Notepad has the focus reaches the runner" wait_for 50 grep -qx "HotKey $handle" "$log"
+kill "$runner_pid" 2>/dev/null || true
+wait "$runner_pid" 2>/dev/null || true
+runner_pid=
 
 echo "== links"
 command="\"$(winepath -w "$browser")\" \"%1\""

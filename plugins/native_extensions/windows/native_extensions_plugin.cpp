@@ -13,17 +13,23 @@
 
 #include <QVariantMap>
 
+#include <optional>
+
 namespace pickora::plugins {
 
 namespace {
 
+// The runner's window owns what is copied; it is looked up at each write, since the view joins
+// that window only after the plug-ins have been registered.
 class WindowsClipboard final : public Clipboard {
   public:
-    explicit WindowsClipboard(HWND owner) : core_(owner) {}
-    QCoro::Task<bool> writeText(QString text) override { co_return core_.writeText(text.toStdWString()); }
+    explicit WindowsClipboard(PickoraPluginRegistrarRef registrar) : registrar_(registrar) {}
+    QCoro::Task<bool> writeText(QString text) override {
+        co_return win::Win32Clipboard(topLevelWindow(registrar_)).writeText(text.toStdWString());
+    }
 
   private:
-    win::Win32Clipboard core_;
+    PickoraPluginRegistrarRef registrar_;
 };
 
 class WindowsKeyboardState final : public KeyboardState {
@@ -42,12 +48,14 @@ class WindowsKeyboardState final : public KeyboardState {
 };
 
 // The native side of "HotKeyManager": "createHotKey" answers the handle or nothing,
-// "destroyHotKey" releases, and each press is sent back as "onHotKey" with the handle.
+// "destroyHotKey" releases, and each press is sent back as "onHotKey" with the handle. The hot
+// keys belong to the runner's window, found at the first request (the app's requests come after
+// the view has joined that window).
 class HotKeyChannel {
   public:
-    HotKeyChannel(PickoraPluginRegistrarRef registrar, HWND window)
-        : channel_(engine::registrarChannel(registrar, QStringLiteral("HotKeyManager"))),
-          service_(window, [this](int handle) { channel_->invokeApp(QStringLiteral("onHotKey"), handle); }) {
+    explicit HotKeyChannel(PickoraPluginRegistrarRef registrar)
+        : registrar_(registrar),
+          channel_(engine::registrarChannel(registrar, QStringLiteral("HotKeyManager"))) {
         channel_->setNativeHandler([this](const QString& method, const QVariant& arguments) -> QVariant {
             const QVariantMap map = arguments.toMap();
             if (method == QLatin1String("createHotKey")) {
@@ -56,26 +64,34 @@ class HotKeyChannel {
                                          map.value(QStringLiteral("shift")).toBool(),
                                          map.value(QStringLiteral("meta")).toBool(),
                                          map.value(QStringLiteral("control")).toBool()};
-                const auto handle = service_.createHotKey(key);
+                const auto handle = service().createHotKey(key);
                 return handle ? QVariant(*handle) : QVariant();
             }
             if (method == QLatin1String("destroyHotKey"))
-                service_.destroyHotKey(map.value(QStringLiteral("handle")).toInt());
+                service().destroyHotKey(map.value(QStringLiteral("handle")).toInt());
             return {};
         });
         PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &HotKeyChannel::delegate, this);
     }
 
   private:
+    win::HotKeyService& service() {
+        if (!service_)
+            service_.emplace(topLevelWindow(registrar_),
+                             [this](int handle) { channel_->invokeApp(QStringLiteral("onHotKey"), handle); });
+        return *service_;
+    }
     static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
                          intptr_t* result) {
-        if (!static_cast<HotKeyChannel*>(self)->service_.handleMessage(message, wparam, lparam)) return false;
+        auto* that = static_cast<HotKeyChannel*>(self);
+        if (!that->service_ || !that->service_->handleMessage(message, wparam, lparam)) return false;
         *result = 0;
         return true;
     }
 
+    PickoraPluginRegistrarRef registrar_;
     engine::MessageChannel* channel_;
-    win::HotKeyService service_;
+    std::optional<win::HotKeyService> service_;
 };
 
 } // namespace
@@ -85,10 +101,9 @@ class HotKeyChannel {
 void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;
     using namespace pickora::plugins;
-    HWND window = topLevelWindow(registrar);
-    publishService<Clipboard>(registrar, kClipboardService, std::make_shared<WindowsClipboard>(window));
+    publishService<Clipboard>(registrar, kClipboardService, std::make_shared<WindowsClipboard>(registrar));
     publishService<KeyboardState>(registrar, kKeyboardStateService, std::make_shared<WindowsKeyboardState>());
     // Hot keys live until the process ends, as the app expects of them.
-    static HotKeyChannel* hotKeys = new HotKeyChannel(registrar, window);
+    static HotKeyChannel* hotKeys = new HotKeyChannel(registrar);
     (void)hotKeys;
 }

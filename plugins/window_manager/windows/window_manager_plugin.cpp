@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace pickora::plugins {
@@ -41,8 +42,7 @@ win::FrameEdge toFrameEdge(ResizeEdge edge) {
 
 class Win32WindowManager final : public WindowManager {
   public:
-    Win32WindowManager(PickoraPluginRegistrarRef registrar, HWND window)
-        : window_(window), frame_(window, [this](std::string_view name) { report(name); }) {
+    explicit Win32WindowManager(PickoraPluginRegistrarRef registrar) : registrar_(registrar) {
         PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &Win32WindowManager::delegate,
                                                                  this);
     }
@@ -54,108 +54,108 @@ class Win32WindowManager final : public WindowManager {
     QCoro::Task<> setFullScreen(bool on) override {
         if (on == fullScreen_) co_return;
         if (on) {
-            ::GetWindowRect(window_, &restoreBounds_);
+            ::GetWindowRect(window(), &restoreBounds_);
             MONITORINFO monitor{};
             monitor.cbSize = sizeof(monitor);
-            ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+            ::GetMonitorInfoW(::MonitorFromWindow(window(), MONITOR_DEFAULTTONEAREST), &monitor);
             const RECT& r = monitor.rcMonitor;
-            ::SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+            ::SetWindowPos(window(), HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                            SWP_FRAMECHANGED);
         } else {
             const RECT& r = restoreBounds_;
-            ::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+            ::SetWindowPos(window(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                            SWP_NOZORDER | SWP_FRAMECHANGED);
         }
         fullScreen_ = on;
     }
-    QCoro::Task<bool> isMaximized() override { co_return ::IsZoomed(window_) != FALSE; }
+    QCoro::Task<bool> isMaximized() override { co_return ::IsZoomed(window()) != FALSE; }
     QCoro::Task<> maximize(bool) override {
-        ::ShowWindow(window_, SW_MAXIMIZE);
+        ::ShowWindow(window(), SW_MAXIMIZE);
         co_return;
     }
     QCoro::Task<> unmaximize() override {
-        ::ShowWindow(window_, SW_RESTORE);
+        ::ShowWindow(window(), SW_RESTORE);
         co_return;
     }
-    QCoro::Task<bool> isMinimized() override { co_return ::IsIconic(window_) != FALSE; }
+    QCoro::Task<bool> isMinimized() override { co_return ::IsIconic(window()) != FALSE; }
     QCoro::Task<> restore() override {
-        ::ShowWindow(window_, SW_RESTORE);
+        ::ShowWindow(window(), SW_RESTORE);
         co_return;
     }
 
     QCoro::Task<QSizeF> getSize() override { co_return (co_await getBounds()).size(); }
     QCoro::Task<> setSize(QSizeF size) override {
-        ::SetWindowPos(window_, nullptr, 0, 0, physical(size.width()), physical(size.height()),
+        ::SetWindowPos(window(), nullptr, 0, 0, physical(size.width()), physical(size.height()),
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         co_return;
     }
     QCoro::Task<QRectF> getBounds() override {
         RECT r{};
-        ::GetWindowRect(window_, &r);
+        ::GetWindowRect(window(), &r);
         const double s = scale();
         co_return QRectF(r.left / s, r.top / s, (r.right - r.left) / s, (r.bottom - r.top) / s);
     }
     QCoro::Task<> setBounds(QRectF bounds) override {
-        ::SetWindowPos(window_, nullptr, physical(bounds.x()), physical(bounds.y()), physical(bounds.width()),
-                       physical(bounds.height()), SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(window(), nullptr, physical(bounds.x()), physical(bounds.y()),
+                       physical(bounds.width()), physical(bounds.height()), SWP_NOZORDER | SWP_NOACTIVATE);
         co_return;
     }
     QCoro::Task<> setPosition(QPointF topLeft) override {
         if (!std::isfinite(topLeft.x()) || !std::isfinite(topLeft.y())) co_return;
-        ::SetWindowPos(window_, nullptr, physical(topLeft.x()), physical(topLeft.y()), 0, 0,
+        ::SetWindowPos(window(), nullptr, physical(topLeft.x()), physical(topLeft.y()), 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     QCoro::Task<> setMinimumSize(QSizeF size) override {
-        frame_.setMinimumSize(physical(size.width()), physical(size.height()));
+        frame().setMinimumSize(physical(size.width()), physical(size.height()));
         co_return;
     }
     QCoro::Task<> setMaximumSize(QSizeF size) override {
-        frame_.setMaximumSize(physical(size.width()), physical(size.height()));
+        frame().setMaximumSize(physical(size.width()), physical(size.height()));
         co_return;
     }
 
     // The view paints the window; a transparent background is the view's own.
     QCoro::Task<> setBackgroundColor(QColor) override { co_return; }
     QCoro::Task<> setSkipTaskbar(bool skip) override {
-        frame_.setSkipTaskbar(skip);
+        frame().setSkipTaskbar(skip);
         co_return;
     }
     QCoro::Task<> setTitle(QString title) override {
-        ::SetWindowTextW(window_, reinterpret_cast<const wchar_t*>(title.utf16()));
+        ::SetWindowTextW(window(), reinterpret_cast<const wchar_t*>(title.utf16()));
         co_return;
     }
     QCoro::Task<> setTitleBarStyle(TitleBarStyle style, bool) override {
-        frame_.setTitleBarHidden(style == TitleBarStyle::hidden);
+        frame().setTitleBarHidden(style == TitleBarStyle::hidden);
         co_return;
     }
     QCoro::Task<> setAsFrameless() override {
-        frame_.setFrameless();
+        frame().setFrameless();
         co_return;
     }
 
     QCoro::Task<> show() override {
-        if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
-        ::ShowWindow(window_, SW_SHOW);
-        ::SetForegroundWindow(window_);
+        if (::IsIconic(window())) ::ShowWindow(window(), SW_RESTORE);
+        ::ShowWindow(window(), SW_SHOW);
+        ::SetForegroundWindow(window());
         co_return;
     }
     QCoro::Task<> hide() override {
-        ::ShowWindow(window_, SW_HIDE);
+        ::ShowWindow(window(), SW_HIDE);
         co_return;
     }
     QCoro::Task<> focus() override {
-        ::SetForegroundWindow(window_);
+        ::SetForegroundWindow(window());
         co_return;
     }
-    QCoro::Task<bool> isVisible() override { co_return ::IsWindowVisible(window_) != FALSE; }
-    QCoro::Task<bool> isFocused() override { co_return ::GetForegroundWindow() == window_; }
+    QCoro::Task<bool> isVisible() override { co_return ::IsWindowVisible(window()) != FALSE; }
+    QCoro::Task<bool> isFocused() override { co_return ::GetForegroundWindow() == window(); }
 
     QCoro::Task<> startDragging() override {
-        if (!fullScreen_) frame_.startDragging();
+        if (!fullScreen_) frame().startDragging();
         co_return;
     }
     QCoro::Task<> startResizing(ResizeEdge edge) override {
-        if (!fullScreen_) frame_.startResizing(toFrameEdge(edge));
+        if (!fullScreen_) frame().startResizing(toFrameEdge(edge));
         co_return;
     }
 
@@ -166,11 +166,22 @@ class Win32WindowManager final : public WindowManager {
     void removeListener(WindowListener* listener) override { std::erase(listeners_, listener); }
 
   private:
-    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
+    // The view joins the runner's window after registration: the window is the one the messages
+    // come from, or the view's top-level window once the app asks for something.
+    HWND window() {
+        if (!window_) window_ = topLevelWindow(registrar_);
+        return window_;
+    }
+    win::WindowFrame& frame() {
+        if (!frame_) frame_.emplace(window(), [this](std::string_view name) { report(name); });
+        return *frame_;
+    }
+    static bool delegate(void* window, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
                          intptr_t* result) {
+        auto* that = static_cast<Win32WindowManager*>(self);
+        if (!that->window_) that->window_ = static_cast<HWND>(window);
         LRESULT answer = 0;
-        if (!static_cast<Win32WindowManager*>(self)->frame_.handleMessage(message, wparam, lparam, &answer))
-            return false;
+        if (!that->frame().handleMessage(message, wparam, lparam, &answer)) return false;
         *result = answer;
         return true;
     }
@@ -181,11 +192,12 @@ class Win32WindowManager final : public WindowManager {
         for (WindowListener* listener : listeners)
             listener->onWindowEvent(event);
     }
-    double scale() const { return ::GetDpiForWindow(window_) / 96.0; }
-    int physical(double logical) const { return static_cast<int>(std::lround(logical * scale())); }
+    double scale() { return ::GetDpiForWindow(window()) / 96.0; }
+    int physical(double logical) { return static_cast<int>(std::lround(logical * scale())); }
 
-    HWND window_;
-    win::WindowFrame frame_;
+    PickoraPluginRegistrarRef registrar_;
+    HWND window_ = nullptr;
+    std::optional<win::WindowFrame> frame_;
     std::vector<WindowListener*> listeners_;
     bool fullScreen_ = false;
     RECT restoreBounds_{};
@@ -196,7 +208,6 @@ class Win32WindowManager final : public WindowManager {
 
 void registerWindowManagerPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;
-    plugins::publishService<WindowManager>(
-        registrar, kWindowManagerService,
-        std::make_shared<plugins::Win32WindowManager>(registrar, plugins::topLevelWindow(registrar)));
+    plugins::publishService<WindowManager>(registrar, kWindowManagerService,
+                                           std::make_shared<plugins::Win32WindowManager>(registrar));
 }

@@ -7,41 +7,53 @@
 #include "window_sizing/window_sizing.h"
 
 #include <cmath>
+#include <optional>
 
 namespace pickora::plugins {
 namespace {
 
 class Win32WindowSizing final : public WindowSizing {
   public:
-    Win32WindowSizing(PickoraPluginRegistrarRef registrar, HWND window)
-        : window_(window), frame_(window, nullptr) {
+    explicit Win32WindowSizing(PickoraPluginRegistrarRef registrar) : registrar_(registrar) {
         PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &Win32WindowSizing::delegate,
                                                                  this);
     }
     void setMinimumSize(double width, double height) override {
-        frame_.setMinimumSize(physical(width), physical(height));
+        frame().setMinimumSize(physical(width), physical(height));
     }
     void setMaximumSize(double width, double height) override {
-        frame_.setMaximumSize(physical(width), physical(height));
+        frame().setMaximumSize(physical(width), physical(height));
     }
 
   private:
     // Only the size limits: the window manager's own frame handles everything else.
-    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
+    // The view joins the runner's window after registration: the window is the one the messages
+    // come from, or the view's top-level window once the app asks for something.
+    HWND window() {
+        if (!window_) window_ = topLevelWindow(registrar_);
+        return window_;
+    }
+    win::WindowFrame& frame() {
+        if (!frame_) frame_.emplace(window(), nullptr);
+        return *frame_;
+    }
+    static bool delegate(void* window, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
                          intptr_t* result) {
         if (message != WM_GETMINMAXINFO) return false;
+        auto* that = static_cast<Win32WindowSizing*>(self);
+        if (!that->window_) that->window_ = static_cast<HWND>(window);
         LRESULT answer = 0;
-        if (!static_cast<Win32WindowSizing*>(self)->frame_.handleMessage(message, wparam, lparam, &answer))
-            return false;
+        if (!that->frame().handleMessage(message, wparam, lparam, &answer)) return false;
         *result = answer;
         return true;
     }
-    int physical(double logical) const {
-        return static_cast<int>(std::lround(logical * ::GetDpiForWindow(window_) / 96.0));
+    int physical(double logical) {
+        return static_cast<int>(std::lround(logical * ::GetDpiForWindow(window()) / 96.0));
     }
 
-    HWND window_;
-    win::WindowFrame frame_;
+    PickoraPluginRegistrarRef registrar_;
+    HWND window_ = nullptr;
+    std::optional<win::WindowFrame> frame_;
 };
 
 } // namespace
@@ -49,7 +61,6 @@ class Win32WindowSizing final : public WindowSizing {
 
 void registerWindowSizingPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;
-    plugins::publishService<WindowSizing>(
-        registrar, kWindowSizingService,
-        std::make_shared<plugins::Win32WindowSizing>(registrar, plugins::topLevelWindow(registrar)));
+    plugins::publishService<WindowSizing>(registrar, kWindowSizingService,
+                                          std::make_shared<plugins::Win32WindowSizing>(registrar));
 }
