@@ -5,7 +5,7 @@
 # adapters compile against the host's Qt headers.
 include("${CMAKE_CURRENT_LIST_DIR}/windows_cores.cmake")
 set(PICKORA_WINDOWS_ADAPTER_SOURCES
-  "${CMAKE_CURRENT_LIST_DIR}/common/windows_top_level.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/common/windows/top_level_window.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/engine_context/windows/engine_context_plugin.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/link_opener/windows/link_opener_plugin.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/native_extensions/windows/native_extensions_plugin.cpp"

@@ -4,7 +4,7 @@
 #include "native_extensions/native_extensions_plugin.h"
 
 #include "common/publish_service.h"
-#include "common/windows_top_level.h"
+#include "common/windows/top_level_window.h"
 #include "native_extensions/native_extensions.h"
 #include "native_extensions/windows/hot_key_service.h"
 #include "native_extensions/windows/keyboard_layout.h"

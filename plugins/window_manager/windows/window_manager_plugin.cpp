@@ -4,7 +4,7 @@
 #include "window_manager/window_manager_plugin.h"
 
 #include "common/publish_service.h"
-#include "common/windows_top_level.h"
+#include "common/windows/top_level_window.h"
 #include "window_manager/window_manager.h"
 #include "window_manager/windows/window_frame.h"
 

@@ -2,7 +2,7 @@
 #include "window_sizing/window_sizing_plugin.h"
 
 #include "common/publish_service.h"
-#include "common/windows_top_level.h"
+#include "common/windows/top_level_window.h"
 #include "window_manager/windows/window_frame.h"
 #include "window_sizing/window_sizing.h"
 

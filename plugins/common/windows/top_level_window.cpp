@@ -1,4 +1,4 @@
-#include "common/windows_top_level.h"
+#include "common/windows/top_level_window.h"
 
 #include "engine_api.h"
 
