@@ -3,20 +3,20 @@
 #include "engine_api.h"
 #include "pickora.h"
 #include "startup.h"
+#include "utils/log.h"
 #include "utils/platform.h"
-
-#include <cstdio>
 
 namespace {
 
 using pickora::engine::AppContext;
 
 void fail(AppContext* context, const QString& message) {
-    std::fprintf(stderr, "pickora: start-up failed: %s\n", qPrintable(message));
+    qCCritical(pickora::lcStartup).noquote() << "Start-up failed:" << message;
     context->exit(1);
 }
 
-// Fills the platform from the services the plug-ins published; false names a missing one.
+// Fills the platform from the services the plug-ins published; false names a missing one. A
+// service published as another interface throws.
 bool connectPlatform(const AppContext& context, QString& missing) {
     const auto& s = *context.services;
     pickora::Platform& p = pickora::platform();
@@ -52,7 +52,12 @@ QCoro::Task<> run(AppContext* context) {
 
 extern "C" Q_DECL_EXPORT void pickora_app_main(AppContext* context) {
     QString missing;
-    if (!connectPlatform(*context, missing)) return fail(context, "the platform service " + missing + " is missing");
+    try {
+        if (!connectPlatform(*context, missing))
+            return fail(context, "the platform service " + missing + " is missing");
+    } catch (const std::exception& e) {
+        return fail(context, QString::fromUtf8(e.what()));
+    }
     pickora::setTwemojiDirectory(context->assetsPath + "/assets/twemoji");
     run(context); // runs on the event loop; the task outlives this call
 }

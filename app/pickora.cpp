@@ -1,14 +1,17 @@
 #include "pickora.h"
 
 #include "components/ui/navigator.h"
+#include "components/ui/resize_frame.h"
 #include "intents/close_window_intent.h"
 #include "intents/key_bindings.h"
 #include "pages/root.h"
 #include "shared_state.h"
+#include "utils/ignore_failure.h"
+#include "utils/log.h"
 #include "utils/platform.h"
+#include "window_size.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -21,107 +24,11 @@ namespace pickora {
 
 namespace {
 
-// JSON has no text for a non-finite number; callers check first.
-QString jsonReal(double value) {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    // A real number keeps its fraction even when it is whole: 500 is written 500.0.
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QLatin1String(".0");
-    return text;
-}
-
+// On failure the size is remembered at the next change; there is nothing to tell the user.
 QCoro::Task<> writeWindowSize(KeyValueStore* preferences, QSizeF size) {
-    const QString json =
-        QStringLiteral("{\"width\":%1,\"height\":%2}").arg(jsonReal(size.width()), jsonReal(size.height()));
-    try {
-        co_await preferences->put(QStringLiteral("window_size"), QCborValue(json));
-    } catch (const std::exception&) {
-        // The size is remembered at the next change; there is nothing to tell the user.
-    }
+    co_await ignoreFailure(preferences->put(QString::fromLatin1(kWindowSizeKey), encodeWindowSize(size)),
+                           lcWindow(), "Recording the window size");
 }
-
-QCoro::Task<> startResizing(ResizeEdge edge) {
-    WindowManager* windowManager = platform().windowManager;
-    if (!windowManager) co_return;
-    try {
-        co_await windowManager->startResizing(edge);
-    } catch (const std::exception&) {
-        // The window keeps its size.
-    }
-}
-
-QCoro::Task<> maximizeVertically() {
-    WindowManager* windowManager = platform().windowManager;
-    if (!windowManager) co_return;
-    try {
-        co_await windowManager->maximize(true);
-    } catch (const std::exception&) {
-        // The window keeps its size.
-    }
-}
-
-Qt::CursorShape cursorFor(ResizeEdge edge) {
-    switch (edge) {
-    case ResizeEdge::top:
-    case ResizeEdge::bottom:
-        return Qt::SizeVerCursor;
-    case ResizeEdge::left:
-    case ResizeEdge::right:
-        return Qt::SizeHorCursor;
-    case ResizeEdge::topLeft:
-    case ResizeEdge::bottomRight:
-        return Qt::SizeFDiagCursor;
-    case ResizeEdge::topRight:
-    case ResizeEdge::bottomLeft:
-        return Qt::SizeBDiagCursor;
-    }
-    return Qt::ArrowCursor;
-}
-
-// An invisible strip or corner along the window's edge from which the mouse resizes the window.
-class ResizeZone : public QWidget {
-  public:
-    ResizeZone(ResizeEdge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
-        setObjectName(QStringLiteral("resizeZone.") + resizeEdgeName(edge));
-        setCursor(cursorFor(edge));
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    ResizeEdge edge() const { return edge_; }
-
-  protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-        pressPos_ = event->globalPosition().toPoint();
-        pressed_ = true;
-        event->accept();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
-        if ((event->globalPosition().toPoint() - pressPos_).manhattanLength() <
-            QApplication::startDragDistance()) {
-            return;
-        }
-        // From here on the window system follows the mouse.
-        pressed_ = false;
-        startResizing(edge_);
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        pressed_ = false;
-        event->accept();
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        pressed_ = false;
-        if (event->button() == Qt::LeftButton && (edge_ == ResizeEdge::top || edge_ == ResizeEdge::bottom)) {
-            maximizeVertically();
-        }
-        event->accept();
-    }
-
-  private:
-    ResizeEdge edge_;
-    QPoint pressPos_;
-    bool pressed_ = false;
-};
 
 } // namespace
 
@@ -137,7 +44,7 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
     layout->addWidget(navigator_);
 
     buildBindings();
-    buildResizeZones();
+    new ResizeFrame(this, kResizeZone);
     watchWindowMetrics();
 }
 
@@ -157,57 +64,6 @@ void Pickora::buildBindings() {
         CloseWindowAction().invoke();
         return true;
     });
-}
-
-void Pickora::buildResizeZones() {
-    for (const ResizeEdge edge :
-         {ResizeEdge::topLeft, ResizeEdge::top, ResizeEdge::topRight, ResizeEdge::left, ResizeEdge::right,
-          ResizeEdge::bottomLeft, ResizeEdge::bottom, ResizeEdge::bottomRight}) {
-        zones_.append(new ResizeZone(edge, this));
-    }
-    layoutResizeZones();
-}
-
-void Pickora::layoutResizeZones() {
-    const int w = width(), h = height(), z = kResizeZone;
-    for (QWidget* widget : zones_) {
-        auto* zone = static_cast<ResizeZone*>(widget);
-        QRect r;
-        switch (zone->edge()) {
-        case ResizeEdge::topLeft:
-            r = QRect(0, 0, z, z);
-            break;
-        case ResizeEdge::top:
-            r = QRect(z, 0, w - 2 * z, z);
-            break;
-        case ResizeEdge::topRight:
-            r = QRect(w - z, 0, z, z);
-            break;
-        case ResizeEdge::left:
-            r = QRect(0, z, z, h - 2 * z);
-            break;
-        case ResizeEdge::right:
-            r = QRect(w - z, z, z, h - 2 * z);
-            break;
-        case ResizeEdge::bottomLeft:
-            r = QRect(0, h - z, z, z);
-            break;
-        case ResizeEdge::bottom:
-            r = QRect(z, h - z, w - 2 * z, z);
-            break;
-        case ResizeEdge::bottomRight:
-            r = QRect(w - z, h - z, z, z);
-            break;
-        }
-        zone->setGeometry(r);
-        // Over everything else, so that the edge always resizes.
-        zone->raise();
-    }
-}
-
-void Pickora::resizeEvent(QResizeEvent* event) {
-    layoutResizeZones();
-    QWidget::resizeEvent(event);
 }
 
 void Pickora::paintEvent(QPaintEvent*) {

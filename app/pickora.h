@@ -37,7 +37,6 @@ class Pickora : public QWidget {
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     struct PickoraState {
@@ -45,14 +44,11 @@ class Pickora : public QWidget {
     };
 
     void buildBindings();
-    void buildResizeZones();
-    void layoutResizeZones();
     void watchWindowMetrics();
     QCoro::Task<> recordWindowSize();
 
     Theme theme_;
     Navigator* navigator_;
-    QList<QWidget*> zones_;
     QPointer<QWidget> watchedWindow_;
     QPointer<QWindow> watchedHandle_;
     PickoraState state_;

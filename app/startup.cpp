@@ -1,13 +1,11 @@
 #include "startup.h"
 
 #include "shared_state.h"
+#include "utils/log.h"
 #include "utils/platform.h"
+#include "window_size.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <cstdio>
 
 namespace pickora {
 namespace {
@@ -20,12 +18,11 @@ QCoro::Task<> whenReady(bool headless, std::function<void(const QString&)> onFai
         KeyValueStore* preferences = co_await platform().stores->preferences();
         const auto saved = co_await preferences->get(kWindowSizeKey);
         if (saved && saved->isString()) {
-            const auto json = QJsonDocument::fromJson(saved->toString().toUtf8()).object();
-            const auto width = json.value("width"), height = json.value("height");
-            if (width.isDouble() && height.isDouble())
-                co_await window.setSize(QSizeF(width.toDouble(), height.toDouble()));
+            const std::optional<QSizeF> size = decodeWindowSize(*saved);
+            if (size)
+                co_await window.setSize(*size);
             else
-                std::fprintf(stderr, "pickora: ignoring an unreadable saved window size\n");
+                qCWarning(lcStartup) << "Ignoring an unreadable saved window size";
         }
         co_await window.setAsFrameless();
         if (!headless) {
@@ -67,7 +64,9 @@ AppStores& appStores() {
     return stores;
 }
 
-bool isHeadless(const QStringList& arguments) { return arguments.contains(kHeadlessArgument, Qt::CaseSensitive); }
+bool isHeadless(const QStringList& arguments) {
+    return arguments.contains(kHeadlessArgument, Qt::CaseSensitive);
+}
 
 QCoro::Task<QPointF> centredPlacement(QSizeF windowSize) {
     ScreenGeometry& screens = *platform().screens;
@@ -79,8 +78,8 @@ QCoro::Task<QPointF> centredPlacement(QSizeF windowSize) {
     for (const Display& d : displays) {
         const QPointF origin = d.visiblePosition.value_or(QPointF(0, 0));
         // Left and top edges inside, right and bottom edges outside.
-        if (pointer.x() >= origin.x() && pointer.x() < origin.x() + d.size.width() && pointer.y() >= origin.y() &&
-            pointer.y() < origin.y() + d.size.height()) {
+        if (pointer.x() >= origin.x() && pointer.x() < origin.x() + d.size.width() &&
+            pointer.y() >= origin.y() && pointer.y() < origin.y() + d.size.height()) {
             chosen = &d;
             break;
         }
@@ -98,7 +97,7 @@ QCoro::Task<> startUp(QStringList arguments, std::function<void()> startRoot,
 
     co_await p.windowManager->ensureInitialized();
 
-    setAccentColor(QColor(0x21, 0x96, 0xf3)); // blue, until the desktop says otherwise
+    setAccentColor(QColor::fromRgba(kFallbackAccentColor)); // until the desktop says otherwise
     const std::optional<QColor> accent = co_await p.systemTheme->accentColor();
     if (accent) setAccentColor(*accent);
 

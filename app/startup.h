@@ -25,7 +25,6 @@ inline constexpr char kHeadlessArgument[] = "--headless";
 inline constexpr char kWindowTitle[] = "Quibbly";
 inline constexpr char kCachePrefix[] = "quibbly";
 inline constexpr char kSettingsStore[] = "pickora.config";
-inline constexpr char kWindowSizeKey[] = "window_size";
 inline constexpr QSizeF kMinimumWindowSize{400, 300};
 inline constexpr QSizeF kMaximumWindowSize{720, 480};
 

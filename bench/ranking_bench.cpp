@@ -8,22 +8,28 @@
 namespace {
 
 void rankEmojisPass(benchmark::State& state, std::u16string query) {
-    for (auto _ : state) benchmark::DoNotOptimize(pickora::rankEmojis(query));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickora::rankEmojis(query));
 }
 
 void rankEmoticonsPass(benchmark::State& state, std::u16string query) {
-    for (auto _ : state) benchmark::DoNotOptimize(pickora::rankEmoticons(query));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickora::rankEmoticons(query));
 }
 
 // Ordinary English prose pasted into the search field.
 std::u16string prose(size_t length) {
     const std::u16string text =
-        u"It was a bright cold day in April, and the clocks were striking thirteen. The hallway smelt of boiled "
-        u"cabbage and old rag mats. At one end of it a coloured poster, too large for indoor display, had been "
-        u"tacked to the wall. It depicted simply an enormous face, more than a metre wide: the face of a man of "
+        u"It was a bright cold day in April, and the clocks were striking thirteen. The hallway smelt of "
+        u"boiled "
+        u"cabbage and old rag mats. At one end of it a coloured poster, too large for indoor display, had "
+        u"been "
+        u"tacked to the wall. It depicted simply an enormous face, more than a metre wide: the face of a man "
+        u"of "
         u"about forty-five, with a heavy black moustache and ruggedly handsome features. ";
     std::u16string out;
-    while (out.size() < length) out += text;
+    while (out.size() < length)
+        out += text;
     out.resize(length);
     return out;
 }
@@ -35,8 +41,10 @@ const bool registered = [] {
                                      rankEmojisPass, query)
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark("RankEmojis/prose 1000", rankEmojisPass, prose(1000))->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("RankEmojis/prose 10000", rankEmojisPass, prose(10000))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RankEmojis/prose 1000", rankEmojisPass, prose(1000))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RankEmojis/prose 10000", rankEmojisPass, prose(10000))
+        ->Unit(benchmark::kMillisecond);
     for (const char16_t* q : {u"happy", u"cat", u"table flip"}) {
         const std::u16string query(q);
         benchmark::RegisterBenchmark(("RankEmoticons/" + std::string(query.begin(), query.end())).c_str(),

@@ -96,9 +96,11 @@ void scroll(benchmark::State& state) {
     for (auto _ : state) {
         const auto pass = Clock::now();
         std::vector<int> stops;
-        for (int v = 0; v < bar->maximum(); v += bar->pageStep()) stops.push_back(v);
+        for (int v = 0; v < bar->maximum(); v += bar->pageStep())
+            stops.push_back(v);
         stops.push_back(bar->maximum());
-        for (int i = int(stops.size()) - 2; i >= 0; --i) stops.push_back(stops[size_t(i)]);
+        for (int i = int(stops.size()) - 2; i >= 0; --i)
+            stops.push_back(stops[size_t(i)]);
         for (int value : stops) {
             const auto start = Clock::now();
             bar->setValue(value);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstdio>
+#include <QLoggingCategory>
 
 using pickora::engine::AppContext;
 using pickora::engine::MessageChannel;
@@ -19,11 +19,13 @@ using pickora::engine::ServiceDirectory;
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcEngine, "pickora.engine")
+
 // The engine's view: it holds the app's root and draws frames. A frame is drawn once the app has
 // put its root in; while the view is hidden it is drawn off screen, so that the runner can show
 // the window after the first frame exists, as it does on every start.
 class EngineView : public QWidget {
-public:
+  public:
     explicit EngineView(PickoraEngineState* engine) : engine_(engine) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -52,13 +54,13 @@ public:
         });
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
         if (attached_) QTimer::singleShot(0, this, [this] { frameDrawn(); });
     }
 
-private:
+  private:
     void frameDrawn();
     PickoraEngineState* engine_;
     bool attached_ = false;
@@ -124,7 +126,8 @@ PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
     auto* engine = new PickoraEngineState;
     engine->assetsPath = bundlePath(project->assets_path);
     engine->appLibraryPath = bundlePath(project->app_library_path);
-    for (int i = 0; i < project->entry_argc; ++i) engine->arguments << QString::fromUtf8(project->entry_argv[i]);
+    for (int i = 0; i < project->entry_argc; ++i)
+        engine->arguments << QString::fromUtf8(project->entry_argv[i]);
     return engine;
 }
 
@@ -139,7 +142,8 @@ PickoraPluginRegistrarRef PickoraEngineGetPluginRegistrar(PickoraEngineRef engin
     return slot.get();
 }
 
-void PickoraEngineSetNextFrameCallback(PickoraEngineRef engine, PickoraVoidCallback callback, void* user_data) {
+void PickoraEngineSetNextFrameCallback(PickoraEngineRef engine, PickoraVoidCallback callback,
+                                       void* user_data) {
     engine->nextFrame = callback;
     engine->nextFrameData = user_data;
 }
@@ -158,8 +162,8 @@ PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, Pick
     const auto entry = reinterpret_cast<pickora::engine::AppEntry>(
         library->load() ? library->resolve(pickora::engine::kAppEntrySymbol) : nullptr);
     if (!entry) {
-        std::fprintf(stderr, "Cannot load the app library %s: %s\n", qPrintable(engine->appLibraryPath),
-                     qPrintable(library->errorString()));
+        qCCritical(lcEngine).noquote()
+            << "Cannot load the app library" << engine->appLibraryPath << ":" << library->errorString();
         loaded.pop_back();
         delete engine;
         return nullptr;
@@ -185,19 +189,25 @@ PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, Pick
     return controller;
 }
 
-void PickoraViewControllerDestroy(PickoraViewControllerRef controller) { delete controller; }
+void PickoraViewControllerDestroy(PickoraViewControllerRef controller) {
+    delete controller;
+}
 
-PickoraEngineRef PickoraViewControllerGetEngine(PickoraViewControllerRef controller) { return controller->engine; }
+PickoraEngineRef PickoraViewControllerGetEngine(PickoraViewControllerRef controller) {
+    return controller->engine;
+}
 
 PickoraViewRef PickoraViewControllerGetView(PickoraViewControllerRef controller) {
     return reinterpret_cast<PickoraViewRef>(controller->view.get());
 }
 
-void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller) { controller->view->requestFrame(); }
+void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller) {
+    controller->view->requestFrame();
+}
 
 bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef controller, void* window,
-                                                  unsigned message, uintptr_t wparam, intptr_t lparam,
-                                                  intptr_t* result) {
+                                                   unsigned message, uintptr_t wparam, intptr_t lparam,
+                                                   intptr_t* result) {
     // A copy: a delegate may remove itself while it handles the message.
     const auto delegates = controller->engine->windowProcDelegates;
     for (const auto& [delegate, userData] : delegates)
@@ -205,9 +215,13 @@ bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef cont
     return false;
 }
 
-void* PickoraViewGetNativeWindow(PickoraViewRef view) { return view; }
+void* PickoraViewGetNativeWindow(PickoraViewRef view) {
+    return view;
+}
 
-unsigned PickoraDesktopGetDpiForMonitor(void*) { return 96; } // Qt scales by itself
+unsigned PickoraDesktopGetDpiForMonitor(void*) {
+    return 96;
+} // Qt scales by itself
 
 // The engine writes through the runner's C streams here: flushing is all there is to do.
 void PickoraEngineResyncOutputStreams(void) {
@@ -216,7 +230,8 @@ void PickoraEngineResyncOutputStreams(void) {
 }
 
 void PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
-                                                              PickoraWindowProcDelegate delegate, void* user_data) {
+                                                              PickoraWindowProcDelegate delegate,
+                                                              void* user_data) {
     auto& delegates = registrar->engine->windowProcDelegates;
     for (auto& entry : delegates)
         if (entry.first == delegate) {
@@ -236,10 +251,12 @@ void PickoraPluginRegistrarUnregisterTopLevelWindowProcDelegate(PickoraPluginReg
 
 namespace pickora::engine {
 
-QWidget* registrarView(PickoraPluginRegistrarRef registrar) { return registrar->engine->view; }
+QWidget* registrarView(PickoraPluginRegistrarRef registrar) {
+    return registrar->engine->view;
+}
 
-void registrarPublish(PickoraPluginRegistrarRef registrar, const std::string& name, std::shared_ptr<void> service) {
-    registrar->engine->services.publish(name, std::move(service));
+ServiceDirectory& registrarServices(PickoraPluginRegistrarRef registrar) {
+    return registrar->engine->services;
 }
 
 MessageChannel* registrarChannel(PickoraPluginRegistrarRef registrar, const QString& name) {

@@ -20,7 +20,7 @@ typedef struct {
     const char* assets_path;      // the engine's asset folder, "data/pickora_assets"
     const char* app_library_path; // the app library, "data/app.so"
     int entry_argc;
-    const char** entry_argv; // UTF-8 arguments for the app's entry
+    const char** entry_argv; // UTF-8 arguments for the app library's entry
 } PickoraEngineProject;
 
 typedef struct PickoraEngineState* PickoraEngineRef;
@@ -35,16 +35,16 @@ PICKORA_ENGINE_EXPORT PickoraEngineRef PickoraEngineCreate(const PickoraEnginePr
 PICKORA_ENGINE_EXPORT bool PickoraEngineDestroy(PickoraEngineRef engine);
 // A registrar for the named plug-in; it lives as long as the engine.
 PICKORA_ENGINE_EXPORT PickoraPluginRegistrarRef PickoraEngineGetPluginRegistrar(PickoraEngineRef engine,
-                                                                               const char* plugin_name);
+                                                                                const char* plugin_name);
 // Runs `callback` once, after the next frame has been drawn.
-PICKORA_ENGINE_EXPORT void PickoraEngineSetNextFrameCallback(PickoraEngineRef engine, PickoraVoidCallback callback,
-                                                            void* user_data);
+PICKORA_ENGINE_EXPORT void PickoraEngineSetNextFrameCallback(PickoraEngineRef engine,
+                                                             PickoraVoidCallback callback, void* user_data);
 PICKORA_ENGINE_EXPORT void PickoraEngineReloadSystemFonts(PickoraEngineRef engine);
 
 // Creates the view of the given physical size, takes ownership of the engine, starts it, loads the
 // app library and runs its entry on the UI thread. NULL (and the engine destroyed) on failure.
 PICKORA_ENGINE_EXPORT PickoraViewControllerRef PickoraViewControllerCreate(int width, int height,
-                                                                          PickoraEngineRef engine);
+                                                                           PickoraEngineRef engine);
 // Releases the view and its engine.
 PICKORA_ENGINE_EXPORT void PickoraViewControllerDestroy(PickoraViewControllerRef controller);
 PICKORA_ENGINE_EXPORT PickoraEngineRef PickoraViewControllerGetEngine(PickoraViewControllerRef controller);
@@ -52,9 +52,9 @@ PICKORA_ENGINE_EXPORT PickoraViewRef PickoraViewControllerGetView(PickoraViewCon
 PICKORA_ENGINE_EXPORT void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller);
 // Offers a top-level window message to the engine and its plug-ins; true when one handled it.
 PICKORA_ENGINE_EXPORT bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef controller,
-                                                                        void* window, unsigned message,
-                                                                        uintptr_t wparam, intptr_t lparam,
-                                                                        intptr_t* result);
+                                                                         void* window, unsigned message,
+                                                                         uintptr_t wparam, intptr_t lparam,
+                                                                         intptr_t* result);
 PICKORA_ENGINE_EXPORT void* PickoraViewGetNativeWindow(PickoraViewRef view);
 // The DPI of a monitor (96 when unknown).
 PICKORA_ENGINE_EXPORT unsigned PickoraDesktopGetDpiForMonitor(void* monitor);
@@ -69,10 +69,12 @@ typedef bool (*PickoraWindowProcDelegate)(void* window, unsigned message, uintpt
                                           void* user_data, intptr_t* result);
 // Plug-ins see the top-level window's messages through delegates, offered in the order of
 // registration until one handles the message. Registering a delegate again replaces its user data.
-PICKORA_ENGINE_EXPORT void PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(
-    PickoraPluginRegistrarRef registrar, PickoraWindowProcDelegate delegate, void* user_data);
-PICKORA_ENGINE_EXPORT void PickoraPluginRegistrarUnregisterTopLevelWindowProcDelegate(
-    PickoraPluginRegistrarRef registrar, PickoraWindowProcDelegate delegate);
+PICKORA_ENGINE_EXPORT void
+PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
+                                                         PickoraWindowProcDelegate delegate, void* user_data);
+PICKORA_ENGINE_EXPORT void
+PickoraPluginRegistrarUnregisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
+                                                           PickoraWindowProcDelegate delegate);
 
 #ifdef __cplusplus
 }

@@ -11,7 +11,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <typeindex>
 
 class QWidget;
 
@@ -21,7 +24,7 @@ namespace pickora::engine {
 // the calls the other side makes.
 class MessageChannel : public QObject {
     Q_OBJECT
-public:
+  public:
     using Handler = std::function<QVariant(const QString& method, const QVariant& arguments)>;
     explicit MessageChannel(QString name) : name_(std::move(name)) {}
 
@@ -37,31 +40,51 @@ public:
         return appHandler_ ? appHandler_(method, arguments) : QVariant();
     }
 
-private:
+  private:
     QString name_;
     Handler appHandler_, nativeHandler_;
 };
 
-// The services that plug-ins publish, by name, for the app to find.
+// The services that plug-ins publish, by name, for the app to find. Each is published as one
+// interface type and can only be looked up as that type, so a mix-up is a clear failure rather
+// than a pointer reinterpreted as the wrong class.
 class ServiceDirectory {
-public:
-    void publish(const std::string& name, std::shared_ptr<void> service) { services_[name] = std::move(service); }
-    void* find(const std::string& name) const {
-        const auto it = services_.find(name);
-        return it == services_.end() ? nullptr : it->second.get();
+  public:
+    // Publishes `service` as `Interface`; the interface is named explicitly so that an
+    // implementation is always converted to it (a plain cast could land on another base).
+    template <typename Interface>
+    void publish(const std::string& name, std::shared_ptr<std::type_identity_t<Interface>> service) {
+        services_.insert_or_assign(name, Entry{std::type_index(typeid(Interface)), std::move(service)});
     }
-    template <typename T> T* get(const std::string& name) const { return static_cast<T*>(find(name)); }
+    bool contains(const std::string& name) const { return services_.count(name) != 0; }
+    // The service published under `name`; nullptr when there is none. Throws
+    // ServiceTypeMismatch when it was published as another interface.
+    template <typename Interface> Interface* get(const std::string& name) const {
+        const auto it = services_.find(name);
+        if (it == services_.end()) return nullptr;
+        if (it->second.type != std::type_index(typeid(Interface))) throw ServiceTypeMismatch(name);
+        return static_cast<Interface*>(it->second.service.get());
+    }
 
-private:
-    std::map<std::string, std::shared_ptr<void>> services_;
+    struct ServiceTypeMismatch : std::runtime_error {
+        explicit ServiceTypeMismatch(const std::string& name)
+            : std::runtime_error("the service " + name + " was published as another interface") {}
+    };
+
+  private:
+    struct Entry {
+        std::type_index type;
+        std::shared_ptr<void> service; // points at the Interface subobject
+    };
+    std::map<std::string, Entry> services_;
 };
 
 // What the app library's entry receives.
 struct AppContext {
-    QWidget* view = nullptr;                // the engine's view; the app's root goes inside
+    QWidget* view = nullptr; // the engine's view; the app's root goes inside
     const ServiceDirectory* services = nullptr;
-    QStringList arguments;                  // the entry arguments, in order
-    QString assetsPath;                     // absolute path of the asset folder
+    QStringList arguments;                                  // the entry arguments, in order
+    QString assetsPath;                                     // absolute path of the asset folder
     std::function<MessageChannel*(const QString&)> channel; // named channels, made on first use
     // Puts the app's root into the view and lets the engine draw its first frame.
     std::function<void(QWidget* root)> runApp;
@@ -75,7 +98,7 @@ inline constexpr char kAppEntrySymbol[] = "pickora_app_main";
 
 // For plug-ins: the engine's view, its services and its channels.
 QWidget* registrarView(PickoraPluginRegistrarRef registrar);
-void registrarPublish(PickoraPluginRegistrarRef registrar, const std::string& name, std::shared_ptr<void> service);
+ServiceDirectory& registrarServices(PickoraPluginRegistrarRef registrar);
 MessageChannel* registrarChannel(PickoraPluginRegistrarRef registrar, const QString& name);
 
 } // namespace pickora::engine

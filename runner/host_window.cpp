@@ -2,29 +2,39 @@
 
 #include "plugin_registrant.h"
 
-#include <cstdio>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRunner, "pickora.runner")
+
+} // namespace
 
 HostWindow::HostWindow(EngineProject project) : project_(std::move(project)) {}
 
-HostWindow::~HostWindow() { destroyWindow(); }
+HostWindow::~HostWindow() {
+    destroyWindow();
+}
 
 bool HostWindow::onCreate() {
     if (!NativeWindow::onCreate()) return false;
 
     std::vector<const char*> argv;
-    for (const auto& a : project_.arguments) argv.push_back(a.c_str());
+    for (const auto& a : project_.arguments)
+        argv.push_back(a.c_str());
     const PickoraEngineProject project{project_.assetsPath.c_str(), project_.appLibraryPath.c_str(),
                                        int(argv.size()), argv.data()};
     const QSize client = size();
     PickoraEngineRef engine = PickoraEngineCreate(&project);
     controller_ = engine ? PickoraViewControllerCreate(client.width(), client.height(), engine) : nullptr;
     if (!controller_) {
-        std::fprintf(stderr, "Failed to create view controller.\n");
+        qCCritical(lcRunner) << "Failed to create view controller.";
         return false;
     }
     engine = PickoraViewControllerGetEngine(controller_);
     registerPlugins(engine);
-    attachContent(static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller_))));
+    attachContent(
+        static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller_))));
     PickoraEngineSetNextFrameCallback(
         engine, [](void* window) { static_cast<HostWindow*>(window)->showWindow(); }, this);
     // A frame is made pending, so the callback runs even if the first frame came before it.

@@ -15,15 +15,15 @@ struct EngineProject {
 // The top-level window that hosts the UI engine: creates the engine and its view, registers the
 // plug-ins, embeds the view and shows the window once the first frame is drawn.
 class HostWindow : public NativeWindow {
-public:
+  public:
     explicit HostWindow(EngineProject project);
     ~HostWindow() override;
 
-protected:
+  protected:
     bool onCreate() override;
     void onDestroy() override;
 
-private:
+  private:
     EngineProject project_;
     PickoraViewControllerRef controller_ = nullptr;
 };

@@ -1,8 +1,11 @@
 // The program the user starts: describes the bundle to the engine, creates the host window and
 // runs the event loop until the system closes the window.
 #include "host_window.h"
+#include "utf8.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 namespace {
 
@@ -11,8 +14,8 @@ namespace {
 std::vector<std::string> entryArguments(int argc, char** argv) {
     std::vector<std::string> out;
     for (int i = 1; i < argc; ++i) {
-        const QByteArray raw(argv[i]);
-        out.push_back(QString::fromUtf8(raw).toUtf8() == raw ? raw.toStdString() : std::string());
+        const std::string_view raw(argv[i]);
+        out.emplace_back(pickora::utf8::isValid(raw) ? raw : std::string_view());
     }
     return out;
 }
@@ -23,6 +26,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Hiding the window must not end the program; only the system's close command does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The launcher's name (desktop shells match the window to it) and the window's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pickora"));
+    QApplication::setWindowIcon(
+        QIcon(QDir(QCoreApplication::applicationDirPath()).filePath("data/pickora_assets/assets/logo.png")));
 
     EngineProject project{"data/pickora_assets", "data/app.so", entryArguments(argc, argv)};
     HostWindow window(std::move(project));

@@ -7,7 +7,7 @@ sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 
 packages=(
-  g++ cmake ninja-build pkg-config             # the tool chain
+  g++ cmake ninja-build pkg-config clang-format  # the tool chain and the format check
   qt6-base-dev nlohmann-json3-dev              # libraries the program uses
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   qt6-svg-dev qcoro-qt6-dev libx11-dev libxkbcommon-x11-dev  # window, hot keys
@@ -15,6 +15,7 @@ packages=(
   fonts-noto-color-emoji                       # colour emoji fallback
   g++-mingw-w64-x86-64-posix wine wine64 googletest  # Windows code, cross-built and run under Wine
   ca-certificates                              # HTTPS to the npm registry
+  desktop-file-utils dpkg-dev                  # checks of the installed launcher, the Debian package
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -34,8 +34,10 @@ int main(int argc, char** argv) {
     for (const auto& row : rows) {
         const auto aliases = slice(row.at("aliases"));
         const auto tags = slice(row.at("tags"));
-        entries += "    {" + aliases + ", " + codegen::literal(row.at("category").get<std::string>()) + ", " + codegen::literal(row.at("description").get<std::string>()) +
-                   ", " + codegen::literal(row.at("emoji").get<std::string>()) + ", " + codegen::literal(row.at("ios_version").get<std::string>()) + ", std::nullopt, " +
+        entries += "    {" + aliases + ", " + codegen::literal(row.at("category").get<std::string>()) + ", " +
+                   codegen::literal(row.at("description").get<std::string>()) + ", " +
+                   codegen::literal(row.at("emoji").get<std::string>()) + ", " +
+                   codegen::literal(row.at("ios_version").get<std::string>()) + ", std::nullopt, " +
                    (row.value("skin_tones", false) ? "true" : "false") + ", " + tags + ", " +
                    codegen::literal(row.at("unicode_version").get<std::string>()) + "},\n";
     }

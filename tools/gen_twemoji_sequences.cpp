@@ -16,7 +16,8 @@ namespace {
 std::u32string fromHex(const std::string& unified) {
     std::u32string out;
     std::istringstream parts(unified);
-    for (std::string part; std::getline(parts, part, '-');) out += char32_t(std::stoul(part, nullptr, 16));
+    for (std::string part; std::getline(parts, part, '-');)
+        out += char32_t(std::stoul(part, nullptr, 16));
     return out;
 }
 
@@ -39,12 +40,14 @@ int main(int argc, char** argv) {
     for (const auto& e : nlohmann::json::parse(in)) {
         take(e);
         if (e.contains("skin_variations"))
-            for (const auto& [tone, variation] : e.at("skin_variations").items()) take(variation);
+            for (const auto& [tone, variation] : e.at("skin_variations").items())
+                take(variation);
     }
     std::ofstream out(argv[2]);
     out << "// Generated from the Twemoji picture set's emoji data by gen_twemoji_sequences; do not edit.\n"
         << "constexpr std::u16string_view kSequences[] = {\n";
-    for (const auto& s : sequences) out << "    " << codegen::literal(s) << ",\n";
+    for (const auto& s : sequences)
+        out << "    " << codegen::literal(s) << ",\n";
     out << "};\n";
     return out ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include "collections/twemoji_regex.h"
 #include "search/ranking.h"
 #include "search/similarity_score.h"
+#include "utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,64 +37,18 @@ struct UsageError {
     std::string message;
 };
 
-// Strict UTF-8 to UTF-16: overlong forms, surrogates and code points past U+10FFFF are errors.
 std::optional<std::u16string> fromUtf8(std::string_view in) {
-    std::u16string out;
-    for (size_t i = 0; i < in.size();) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        int len;
-        char32_t cp, min;
-        if (c < 0x80) len = 1, cp = c, min = 0;
-        else if ((c & 0xe0) == 0xc0) len = 2, cp = c & 0x1f, min = 0x80;
-        else if ((c & 0xf0) == 0xe0) len = 3, cp = c & 0x0f, min = 0x800;
-        else if ((c & 0xf8) == 0xf0) len = 4, cp = c & 0x07, min = 0x10000;
-        else return std::nullopt;
-        if (i + size_t(len) > in.size()) return std::nullopt;
-        for (int k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(in[i + size_t(k)]);
-            if ((cc & 0xc0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return std::nullopt;
-        if (cp >= 0x10000) {
-            out += char16_t(0xd800 + ((cp - 0x10000) >> 10));
-            out += char16_t(0xdc00 + ((cp - 0x10000) & 0x3ff));
-        } else {
-            out += char16_t(cp);
-        }
-        i += size_t(len);
-    }
-    return out;
+    return pickora::utf8::toUtf16(in);
 }
 
 std::string toUtf8(std::u16string_view in) {
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        char32_t cp = in[i];
-        if (cp >= 0xd800 && cp < 0xdc00 && i + 1 < in.size() && in[i + 1] >= 0xdc00 && in[i + 1] < 0xe000)
-            cp = 0x10000 + ((cp - 0xd800) << 10) + (in[++i] - 0xdc00);
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xc0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3f));
-        } else if (cp < 0x10000) {
-            out += char(0xe0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3f));
-            out += char(0x80 | (cp & 0x3f));
-        } else {
-            out += char(0xf0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3f));
-            out += char(0x80 | ((cp >> 6) & 0x3f));
-            out += char(0x80 | (cp & 0x3f));
-        }
-    }
-    return out;
+    return pickora::utf8::fromUtf16(in);
 }
 
 nlohmann::ordered_json words(std::span<const std::u16string_view> list) {
     auto out = nlohmann::ordered_json::array();
-    for (auto w : list) out.push_back(toUtf8(w));
+    for (auto w : list)
+        out.push_back(toUtf8(w));
     return out;
 }
 
@@ -122,12 +77,13 @@ int emoji(const Arguments& a) {
     if (a.json) {
         auto out = nlohmann::ordered_json::array();
         for (const auto& e : results) {
-            out.push_back({{"emoji", toUtf8(e.emoji)},
-                           {"description", toUtf8(e.description)},
-                           {"aliases", words(e.aliases)},
-                           {"tags", words(e.tags)},
-                           {"category", toUtf8(e.category)},
-                           {"ratio", e.ratio ? nlohmann::ordered_json(*e.ratio) : nlohmann::ordered_json(nullptr)}});
+            out.push_back(
+                {{"emoji", toUtf8(e.emoji)},
+                 {"description", toUtf8(e.description)},
+                 {"aliases", words(e.aliases)},
+                 {"tags", words(e.tags)},
+                 {"category", toUtf8(e.category)},
+                 {"ratio", e.ratio ? nlohmann::ordered_json(*e.ratio) : nlohmann::ordered_json(nullptr)}});
         }
         std::cout << out.dump() << '\n';
         return 0;
@@ -148,7 +104,8 @@ int emoticon(const Arguments& a) {
         std::cout << out.dump() << '\n';
         return 0;
     }
-    for (const auto& e : results) std::cout << toUtf8(e.emoticon) << '\t' << toUtf8(e.description) << '\n';
+    for (const auto& e : results)
+        std::cout << toUtf8(e.emoticon) << '\t' << toUtf8(e.description) << '\n';
     return 0;
 }
 

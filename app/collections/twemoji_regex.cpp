@@ -16,7 +16,7 @@ constexpr char16_t kEmojiPresentation = 0xfe0f;
 // A trie over UTF-16 code units of every known sequence. Built once, on first use: a compiled
 // pattern of this size would be slow, and the trie finds the longest sequence in one walk.
 class SequenceTrie {
-public:
+  public:
     SequenceTrie() {
         nodes_.emplace_back();
         for (std::u16string_view seq : kSequences) {
@@ -30,7 +30,8 @@ public:
                 base.size() == 1 || (base.size() == 2 && base[0] >= 0xd800 && base[0] < 0xdc00);
             if (seq.back() == kEmojiPresentation && baseIsSingle) insert(base);
         }
-        for (auto& node : nodes_) std::sort(node.edges.begin(), node.edges.end());
+        for (auto& node : nodes_)
+            std::sort(node.edges.begin(), node.edges.end());
     }
 
     // Length of the longest known sequence at the start of `text`, 0 when none.
@@ -46,7 +47,7 @@ public:
         return best;
     }
 
-private:
+  private:
     struct Edge {
         char16_t unit;
         uint32_t next;

@@ -14,6 +14,8 @@ std::u16string_view lastEmojiMatch(std::u16string_view text);
 std::string emojiToUnicode(std::u16string_view emoji);
 
 // The picture key of a text: that of the last emoji in it; empty when it has none.
-inline std::string twemojiKey(std::u16string_view text) { return emojiToUnicode(lastEmojiMatch(text)); }
+inline std::string twemojiKey(std::u16string_view text) {
+    return emojiToUnicode(lastEmojiMatch(text));
+}
 
 } // namespace pickora

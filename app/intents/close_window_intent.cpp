@@ -1,19 +1,16 @@
 #include "close_window_intent.h"
 
+#include "utils/ignore_failure.h"
+#include "utils/log.h"
 #include "utils/platform.h"
-
-#include <exception>
 
 namespace pickora {
 
 QCoro::Task<> CloseWindowAction::invoke(const Intent&) {
     WindowManager* windowManager = platform().windowManager;
     if (!windowManager) co_return;
-    try {
-        co_await windowManager->hide();
-    } catch (const std::exception&) {
-        // The window simply stays; there is nothing the user could do about it.
-    }
+    // The window simply stays; there is nothing the user could do about it.
+    co_await ignoreFailure(windowManager->hide(), lcWindow(), "Hiding the window");
 }
 
 } // namespace pickora

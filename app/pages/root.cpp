@@ -34,8 +34,7 @@ QList<TabSpec> rootTabs() {
         {{Icon::smilingFace, {}, QStringLiteral("Emoji")}, [] { return new Emoji; }},
         {{Icon::gifLettering, {}, QStringLiteral("GIFs")},
          [] { return placeholderTab(QStringLiteral("GIFs")); }},
-        {{std::nullopt, QStringLiteral(":)"), QStringLiteral("Emoticons")},
-         [] { return new Emoticon; }},
+        {{std::nullopt, QStringLiteral(":)"), QStringLiteral("Emoticons")}, [] { return new Emoticon; }},
     };
 }
 

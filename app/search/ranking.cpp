@@ -1,6 +1,6 @@
 #include "ranking.h"
 
-#include "collections/emoticons.h"
+#include "collections/emoticon_table.h"
 #include "search/similarity_score.h"
 
 #include <QString>
@@ -20,7 +20,8 @@ std::u16string lowerCase(std::u16string_view text) {
 // keystroke would cost more than scoring them.
 template <typename Row, typename Describe> std::deque<ScoreText> prepare(const Row& rows, Describe describe) {
     std::deque<ScoreText> texts;
-    for (const auto& row : rows) texts.emplace_back(lowerCase(describe(row)));
+    for (const auto& row : rows)
+        texts.emplace_back(lowerCase(describe(row)));
     return texts;
 }
 
@@ -69,9 +70,8 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
             result.back().ratio = score;
         }
     }
-    std::stable_sort(result.begin(), result.end(), [](const EmojiEntry& a, const EmojiEntry& b) {
-        return *a.ratio > *b.ratio;
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const EmojiEntry& a, const EmojiEntry& b) { return *a.ratio > *b.ratio; });
     return result;
 }
 
@@ -83,12 +83,15 @@ std::vector<EmoticonEntry> rankEmoticons(std::u16string_view query) {
     for (size_t i = 0; i < table.size(); ++i) {
         const int score = query.empty() ? 0 : similarityScoreAbove(texts[i], q, kRankThreshold);
         if (!query.empty() && score <= kRankThreshold) continue;
-        for (auto emoticon : table[i].emoticons) scored.push_back({score, {emoticon, table[i].description}});
+        for (auto emoticon : table[i].emoticons)
+            scored.push_back({score, {emoticon, table[i].description}});
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<EmoticonEntry> result;
     result.reserve(scored.size());
-    for (const auto& [score, entry] : scored) result.push_back(entry);
+    for (const auto& [score, entry] : scored)
+        result.push_back(entry);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 
 #include <string_view>
 #include <vector>

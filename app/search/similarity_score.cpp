@@ -18,7 +18,7 @@ using View = std::u16string_view;
 // For each character, the bit set of its positions in a pattern text (64 positions a word),
 // read forwards or backwards.
 class PatternMask {
-public:
+  public:
     PatternMask() = default;
     explicit PatternMask(View s, bool reversed = false) { assign(s, reversed); }
 
@@ -49,7 +49,8 @@ public:
     }
 
     const uint64_t* row(char16_t c) const {
-        if (c < 128) [[likely]] return &ascii_[c * words_];
+        if (c < 128) [[likely]]
+            return &ascii_[c * words_];
         for (size_t k = 0; k < otherChars_.size(); ++k)
             if (otherChars_[k] == c) return &other_[k * words_];
         return zeros_.data();
@@ -60,7 +61,7 @@ public:
     const uint64_t* asciiWords() const { return ascii_.data(); }
     uint64_t word(const uint64_t* ascii, char16_t c) const { return c < 128 ? ascii[c] : row(c)[0]; }
 
-private:
+  private:
     size_t size_ = 0, words_ = 1;
     std::vector<uint64_t> ascii_, other_, zeros_;
     std::vector<char16_t> otherChars_;
@@ -68,7 +69,9 @@ private:
 
 // Character counts go into 256 buckets: ASCII exactly, other characters folded together. Folding
 // only merges counts, so overlaps computed from buckets never fall below the true ones.
-inline size_t bucket(char16_t c) { return c < 128 ? c : 128 | (c & 127); }
+inline size_t bucket(char16_t c) {
+    return c < 128 ? c : 128 | (c & 127);
+}
 
 // One text prepared as the shorter side of a partial ratio: its masks both ways, its character
 // counts, and the least common-subsequence lengths a window needs to reach a given partial ratio.
@@ -92,7 +95,8 @@ struct Side {
         forward.assign(t);
         backward.assign(t, true);
         need.fill(0);
-        for (char16_t c : t) ++need[bucket(c)];
+        for (char16_t c : t)
+            ++need[bucket(c)];
         madeFor = -1;
         asciiSlot.fill(0), otherChars.clear(), otherSlots.clear(), reversedSlots.clear(), slots = 0;
         slotChars.assign(1, 0);
@@ -102,14 +106,17 @@ struct Side {
             if (slot == 0) {
                 slot = uint8_t(++slots);
                 slotChars.push_back(t[i]);
-                if (t[i] < 128) asciiSlot[t[i]] = slot;
-                else otherChars.push_back(t[i]), otherSlots.push_back(slot);
+                if (t[i] < 128)
+                    asciiSlot[t[i]] = slot;
+                else
+                    otherChars.push_back(t[i]), otherSlots.push_back(slot);
             }
             reversedSlots.push_back(slot);
         }
     }
     uint8_t slotOf(char16_t c) const {
-        if (c < 128) [[likely]] return asciiSlot[c];
+        if (c < 128) [[likely]]
+            return asciiSlot[c];
         for (size_t k = 0; k < otherChars.size(); ++k)
             if (otherChars[k] == c) return otherSlots[k];
         return 0;
@@ -119,13 +126,14 @@ struct Side {
 // A row text of up to 64 characters as a pattern: the bit set of each character's positions
 // (counted from the start or from the end), found through the row's character numbers.
 struct RowMasks {
-    const uint8_t* asciiIndex;  // ASCII character -> its number, 0 when absent
-    const char16_t* chars;      // the row's characters in number order, from number 1
-    const uint64_t* masks;      // by number; masks[0] is empty
+    const uint8_t* asciiIndex; // ASCII character -> its number, 0 when absent
+    const char16_t* chars;     // the row's characters in number order, from number 1
+    const uint64_t* masks;     // by number; masks[0] is empty
     size_t count;
 
     uint64_t of(char16_t c) const {
-        if (c < 128) [[likely]] return masks[asciiIndex[c]];
+        if (c < 128) [[likely]]
+            return masks[asciiIndex[c]];
         for (size_t k = 0; k < count; ++k)
             if (chars[k] == c) return masks[k + 1];
         return 0;
@@ -137,14 +145,17 @@ struct RowMasks {
 // below the row's.
 uint64_t rowPatternPass(const Side& side, const RowMasks& row, bool backwards) {
     std::array<uint64_t, 65> table;
-    for (size_t slot = 1; slot <= side.slots; ++slot) table[slot] = row.of(side.slotChars[slot]);
+    for (size_t slot = 1; slot <= side.slots; ++slot)
+        table[slot] = row.of(side.slotChars[slot]);
     uint64_t v = ~uint64_t(0);
     auto step = [&](uint8_t slot) {
         const uint64_t u = v & table[slot];
         v = (v + u) | (v - u);
     };
-    if (backwards) std::for_each(side.reversedSlots.begin(), side.reversedSlots.end(), step);
-    else std::for_each(side.reversedSlots.rbegin(), side.reversedSlots.rend(), step);
+    if (backwards)
+        std::for_each(side.reversedSlots.begin(), side.reversedSlots.end(), step);
+    else
+        std::for_each(side.reversedSlots.rbegin(), side.reversedSlots.rend(), step);
     return v;
 }
 
@@ -152,9 +163,9 @@ uint64_t rowPatternPass(const Side& side, const RowMasks& row, bool backwards) {
 
 namespace {
 
+using detail::bucket;
 using detail::PatternMask;
 using detail::Side;
-using detail::bucket;
 using View = std::u16string_view;
 
 // Set bits of a word. Written out: the build targets processors without a popcount instruction,
@@ -186,7 +197,7 @@ struct Scratch {
     std::vector<uint64_t> vp, vn, hp, hn;
     std::vector<uint32_t> full;
     std::vector<EditOp> ops;
-    std::vector<uint64_t> suffixes; // common-length vectors after each suffix
+    std::vector<uint64_t> suffixes;       // common-length vectors after each suffix
     std::vector<View> both, onlyA, onlyB; // token-set parts
     std::u16string t0, t1, t2;
     PatternMask mask;
@@ -200,13 +211,16 @@ Scratch& scratch() {
 }
 
 bool isSpace(char16_t c) {
-    return c == u' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
+    return c == u' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
+           c == 0x3000 || c == 0xfeff;
 }
 
 View trim(View t) {
-    while (!t.empty() && isSpace(t.front())) t.remove_prefix(1);
-    while (!t.empty() && isSpace(t.back())) t.remove_suffix(1);
+    while (!t.empty() && isSpace(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && isSpace(t.back()))
+        t.remove_suffix(1);
     return t;
 }
 
@@ -220,7 +234,8 @@ std::vector<View> split(View t) {
             continue;
         }
         out.push_back(t.substr(start, i - start));
-        while (i < t.size() && isSpace(t[i])) ++i;
+        while (i < t.size() && isSpace(t[i]))
+            ++i;
         start = i;
     }
     out.push_back(t.substr(start));
@@ -276,8 +291,10 @@ size_t lcsLength(const PatternMask& pm, View b) {
 size_t firstReaching(const uint64_t* vectors, size_t from, size_t to, uint64_t used, size_t need) {
     while (from < to) {
         const size_t mid = from + (to - from) / 2;
-        if (bitCount(~vectors[mid] & used) >= need) to = mid;
-        else from = mid + 1;
+        if (bitCount(~vectors[mid] & used) >= need)
+            to = mid;
+        else
+            from = mid + 1;
     }
     return from;
 }
@@ -285,7 +302,8 @@ size_t firstReaching(const uint64_t* vectors, size_t from, size_t to, uint64_t u
 // The least length whose gains (bit k - 1: the text of length k holds one more common character
 // than the one of length k - 1) add up to `need`; there are at least that many.
 size_t lengthReaching(uint64_t gains, size_t need) {
-    for (size_t k = 1; k < need; ++k) gains &= gains - 1;
+    for (size_t k = 1; k < need; ++k)
+        gains &= gains - 1;
     return size_t(__builtin_ctzll(gains)) + 1;
 }
 
@@ -356,9 +374,11 @@ struct FullCells {
 // The partial ratio of s inside l (s no longer than l), with the pattern mask of the whole of s.
 int partialRatioExact(const PatternMask& pm, View s, View l) {
     size_t pre = 0;
-    while (pre < s.size() && s[pre] == l[pre]) ++pre;
+    while (pre < s.size() && s[pre] == l[pre])
+        ++pre;
     size_t suf = 0;
-    while (suf < s.size() - pre && s[s.size() - 1 - suf] == l[l.size() - 1 - suf]) ++suf;
+    while (suf < s.size() - pre && s[s.size() - 1 - suf] == l[l.size() - 1 - suf])
+        ++suf;
     const size_t m = s.size() - pre - suf, n = l.size() - pre - suf;
 
     Scratch& work = scratch();
@@ -385,7 +405,8 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
     } else {
         work.full.resize((m + 1) * (n + 1));
         uint32_t* const d = work.full.data();
-        for (size_t j = 0; j <= n; ++j) d[j] = uint32_t(j);
+        for (size_t j = 0; j <= n; ++j)
+            d[j] = uint32_t(j);
         for (size_t i = 1; i <= m; ++i) {
             uint32_t* row = d + i * (n + 1);
             const uint32_t* up = row - (n + 1);
@@ -436,12 +457,14 @@ void makeThresholds(Side& side, int target) {
         return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
     };
     size_t k = 0;
-    while (k <= 2 * m && !reaches(2 * m, k)) ++k;
+    while (k <= 2 * m && !reaches(2 * m, k))
+        ++k;
     side.kFull = k;
     side.kSuffix.assign(m, 0);
     k = 0;
     for (size_t p = 1; p < m; ++p) {
-        while (k <= m + p && !reaches(m + p, k)) ++k;
+        while (k <= m + p && !reaches(m + p, k))
+            ++k;
         side.kSuffix[p] = k;
     }
     side.madeFor = target;
@@ -509,7 +532,8 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
             // reaching kFull cannot reach it.
             if (work.suffixes.size() < n + 1) work.suffixes.resize(n + 1);
             uint64_t* const suffixes = work.suffixes.data();
-            for (; p <= n; ++p) step(p), suffixes[p] = v;
+            for (; p <= n; ++p)
+                step(p), suffixes[p] = v;
             fullPossible = bitCount(~v & used) >= side.kFull;
             if (fullPossible) lastStart = n - firstReaching(suffixes, m, n, used, side.kFull);
         }
@@ -523,7 +547,8 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
             if (have[in]++ < side.need[in]) ++overlap;
             if (size_t(overlap) >= side.kSuffix[p]) reached = true;
         }
-        for (size_t p = 1; p < m; ++p) --have[bucket(l[n - p])];
+        for (size_t p = 1; p < m; ++p)
+            --have[bucket(l[n - p])];
         if (reached) return true;
     }
     if (!fullPossible || side.kFull > m) return false;
@@ -563,7 +588,8 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
         ++start;
         reached = overlap >= kFull && windowReaches(start);
     }
-    for (size_t k = start; k < start + m; ++k) --have[bucket(l[k])];
+    for (size_t k = start; k < start + m; ++k)
+        --have[bucket(l[k])];
     return reached;
 }
 
@@ -582,7 +608,8 @@ int leastPartial(int kind, int above) {
         for (int k = 0; k < 4; ++k)
             for (int t = 0; t <= 100; ++t) {
                 int p = 0;
-                while (p <= 100 && !(roundHalfUp(weigh(k, p)) > t)) ++p;
+                while (p <= 100 && !(roundHalfUp(weigh(k, p)) > t))
+                    ++p;
                 out[k][t] = p;
             }
         return out;
@@ -594,10 +621,14 @@ int leastPartial(int kind, int above) {
 
 bool sharesWord(const std::vector<View>& a, const std::vector<View>& b) {
     for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-        if (a[i] < b[j]) ++i;
-        else if (b[j] < a[i]) ++j;
-        else if (!a[i].empty()) return true;
-        else ++i, ++j;
+        if (a[i] < b[j])
+            ++i;
+        else if (b[j] < a[i])
+            ++j;
+        else if (!a[i].empty())
+            return true;
+        else
+            ++i, ++j;
     }
     return false;
 }
@@ -622,11 +653,14 @@ int tokenSetRatio(const std::vector<View>& a, const std::vector<View>& b) {
     auto ratio = [](size_t lengths, size_t common) {
         return lengths == 0 ? 0 : int(roundHalfUp(100.0 * indelRatio(lengths, common)));
     };
-    const int prefixRatio = std::max(ratio(t0.size() + t1.size(), t0.size()), ratio(t0.size() + t2.size(), t0.size()));
+    const int prefixRatio =
+        std::max(ratio(t0.size() + t1.size(), t0.size()), ratio(t0.size() + t2.size(), t0.size()));
     View x = t1, y = t2;
     size_t shared = 0;
-    while (!x.empty() && !y.empty() && x.front() == y.front()) x.remove_prefix(1), y.remove_prefix(1), ++shared;
-    while (!x.empty() && !y.empty() && x.back() == y.back()) x.remove_suffix(1), y.remove_suffix(1), ++shared;
+    while (!x.empty() && !y.empty() && x.front() == y.front())
+        x.remove_prefix(1), y.remove_prefix(1), ++shared;
+    while (!x.empty() && !y.empty() && x.back() == y.back())
+        x.remove_suffix(1), y.remove_suffix(1), ++shared;
     const size_t lengths = t1.size() + t2.size();
     if (ratio(lengths, shared + std::min(x.size(), y.size())) <= prefixRatio) return prefixRatio;
     if (x.size() > y.size()) std::swap(x, y);
@@ -645,7 +679,8 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
     tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
     set_ = tokens;
     std::vector<View> nonEmpty;
-    std::copy_if(tokens.begin(), tokens.end(), std::back_inserter(nonEmpty), [](View t) { return !t.empty(); });
+    std::copy_if(tokens.begin(), tokens.end(), std::back_inserter(nonEmpty),
+                 [](View t) { return !t.empty(); });
     joinInto(distinct_, nonEmpty);
     distinctIsSorted_ = distinct_ == sorted_;
     // sorted_ is never longer than text_, and distinct_ holds only characters of sorted_.
@@ -653,7 +688,8 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
     const bool textFits = text_.size() <= 64;
     for (View t : {View(sorted_), textFits ? View(text_) : View()})
         for (char16_t c : t)
-            if (std::find(maskChars_.begin(), maskChars_.end(), c) == maskChars_.end()) maskChars_.push_back(c);
+            if (std::find(maskChars_.begin(), maskChars_.end(), c) == maskChars_.end())
+                maskChars_.push_back(c);
     for (size_t k = 0; k < maskChars_.size(); ++k)
         if (maskChars_[k] < 128) maskIndex_[maskChars_[k]] = uint8_t(k + 1);
     // One block for the sorted, distinct and text masks: a row's data stays close together.
@@ -662,7 +698,8 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
         masks_.resize(at + maskChars_.size() + 1, 0);
         for (size_t i = 0; i < t.size(); ++i) {
             const char16_t c = backwards ? t[t.size() - 1 - i] : t[i];
-            masks_[at + 1 + size_t(std::find(maskChars_.begin(), maskChars_.end(), c) - maskChars_.begin())] |=
+            masks_[at + 1 +
+                   size_t(std::find(maskChars_.begin(), maskChars_.end(), c) - maskChars_.begin())] |=
                 uint64_t(1) << i;
         }
         return at;
@@ -697,21 +734,26 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     if (rowPattern) {
         const detail::RowMasks row{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data() + a.textAt_,
                                    a.maskChars_.size()};
-        prefixGains = ~rowPatternPass(querySide, row, false) & (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
+        prefixGains = ~rowPatternPass(querySide, row, false) &
+                      (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
         common = bitCount(prefixGains);
     } else {
         common = lcsLength(querySide.forward, ta);
     }
     double best = roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
     // A candidate is worth computing only if its upper bound could change the rounded result.
-    auto mayRaise = [&](double upper) { return roundHalfUp(upper) > std::max(roundHalfUp(best), double(floor)); };
+    auto mayRaise = [&](double upper) {
+        return roundHalfUp(upper) > std::max(roundHalfUp(best), double(floor));
+    };
 
     const double lengthRatio = double(longer) / double(shorter);
     if (lengthRatio < 1.5) {
         if (mayRaise(95.0)) {
             const View sa = a.sorted_, sb = b.sorted_;
-            const int sorted = sa.empty() && sb.empty() ? 0
-                : int(roundHalfUp(100.0 * indelRatio(sa.size() + sb.size(), lcsLength(b.side(1).forward, sa))));
+            const int sorted = sa.empty() && sb.empty()
+                                   ? 0
+                                   : int(roundHalfUp(100.0 * indelRatio(sa.size() + sb.size(),
+                                                                        lcsLength(b.side(1).forward, sa))));
             best = std::max(best, sorted * 0.95);
         }
         if (mayRaise(95.0)) best = std::max(best, tokenSetRatio(a.set_, b.set_) * 0.95);
@@ -740,20 +782,25 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
             return;
         }
         Side* side = &scratch().side;
-        if (yShorter) side = &b.side(which);
-        else side->assign(s);
-        if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr, yShorter ? reversed : nullptr))
+        if (yShorter)
+            side = &b.side(which);
+        else
+            side->assign(s);
+        if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr,
+                             yShorter ? reversed : nullptr))
             return;
         best = std::max(best, weigh(kind, partialRatioExact(side->forward, s, l)));
     };
     boundedPartial(ta, 0, common, scaleKind, rowPattern ? &prefixGains : nullptr, nullptr);
     const bool hasMasks = !a.masks_.empty();
-    const detail::RowMasks sortedMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data(), a.maskChars_.size()};
-    const detail::RowMasks distinctMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data() + a.distinctAt_,
-                                         a.maskChars_.size()};
+    const detail::RowMasks sortedMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data(),
+                                       a.maskChars_.size()};
+    const detail::RowMasks distinctMasks{a.maskIndex_.data(), a.maskChars_.data(),
+                                         a.masks_.data() + a.distinctAt_, a.maskChars_.size()};
     boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &sortedMasks : nullptr);
     // Without repeated words on either side the distinct words are the sorted text again.
-    if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_)) boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &distinctMasks : nullptr);
+    if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_))
+        boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &distinctMasks : nullptr);
     return int(roundHalfUp(best));
 }
 

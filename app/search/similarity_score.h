@@ -20,7 +20,7 @@ int similarityScore(std::u16string_view text, std::u16string_view query);
 // A text split and sorted once, for scoring it against many others (the table rows, or the
 // query of one ranking pass).
 class ScoreText {
-public:
+  public:
     explicit ScoreText(std::u16string text);
     ~ScoreText();
     ScoreText(const ScoreText&) = delete;
@@ -28,7 +28,7 @@ public:
 
     const std::u16string& text() const { return text_; }
 
-private:
+  private:
     friend int similarityScoreAbove(const ScoreText&, const ScoreText&, int);
     std::u16string text_;
     std::u16string sorted_;                // tokens sorted, joined by blanks, trimmed
@@ -41,7 +41,7 @@ private:
     // are made once.
     std::vector<char16_t> maskChars_;
     std::array<uint8_t, 128> maskIndex_{}; // ASCII character -> 1 + its place in maskChars_, 0 if absent
-    std::vector<uint64_t> masks_; // by that number, [0] empty: sorted_, then distinct_ and text_ at
+    std::vector<uint64_t> masks_;          // by that number, [0] empty: sorted_, then distinct_ and text_ at
     size_t distinctAt_ = 0, textAt_ = SIZE_MAX;
     // Bit masks and character counts of text_, sorted_ and distinct_, made on first use: a query
     // is compared with every row of a table, so they pay for themselves.

@@ -4,16 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace pickora::plugins {
 
-// Publishes `service` as its interface type. The directory hands out the stored pointer as that
-// interface, so it must point at the interface's subobject, not at the implementation object
-// (they differ when the implementation also derives from QObject).
+// Publishes `service` as its interface type, which the app looks it up by.
 template <typename Interface>
 void publishService(PickoraPluginRegistrarRef registrar, const char* name,
-                    std::shared_ptr<Interface> service) {
-    engine::registrarPublish(registrar, name, std::static_pointer_cast<void>(std::move(service)));
+                    std::shared_ptr<std::type_identity_t<Interface>> service) {
+    engine::registrarServices(registrar).publish<Interface>(name, std::move(service));
 }
 
 } // namespace pickora::plugins

@@ -8,7 +8,7 @@ namespace pickora {
 inline constexpr char kLinkOpenerService[] = "link_opener";
 
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     // Opens the address in the default browser; false when that failed.
     virtual QCoro::Task<bool> open(QUrl url) = 0;

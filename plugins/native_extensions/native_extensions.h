@@ -11,7 +11,7 @@ inline constexpr char kClipboardService[] = "clipboard";
 inline constexpr char kKeyboardStateService[] = "keyboard_state";
 
 class Clipboard {
-public:
+  public:
     virtual ~Clipboard() = default;
     // Puts plain text on the system clipboard; it stays readable by other programs after the
     // window hides.
@@ -22,7 +22,7 @@ public:
 enum class HeldKey { control, controlLeft, controlRight, shift, alt, meta };
 
 class KeyboardState {
-public:
+  public:
     virtual ~KeyboardState() = default;
     // The keys held down at this moment.
     virtual QSet<HeldKey> heldKeys() = 0;

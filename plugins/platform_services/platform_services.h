@@ -15,19 +15,19 @@ inline constexpr char kStartAtLoginService[] = "start_at_login";
 inline constexpr char kStoreEngineService[] = "store_engine";
 
 struct PackageInfo {
-    QString appName; // the product name, "pickora"
-    QString version; // "0.2.0"
+    QString appName;     // the product name, "pickora"
+    QString version;     // "0.2.0"
     QString buildNumber; // "3"
 };
 
 class PackageInfoSource {
-public:
+  public:
     virtual ~PackageInfoSource() = default;
     virtual QCoro::Task<PackageInfo> packageInfo() = 0;
 };
 
 class AppSupport {
-public:
+  public:
     virtual ~AppSupport() = default;
     // The per-user application-support directory, created if missing. Throws std::runtime_error
     // when it cannot be found or created.
@@ -36,7 +36,7 @@ public:
 
 // Registration of the program to start when the user logs in.
 class StartAtLogin {
-public:
+  public:
     virtual ~StartAtLogin() = default;
     virtual void setup(QString appName, QString appPath, QStringList args) = 0;
     // Each throws std::runtime_error when the registration cannot be written or removed.
@@ -49,7 +49,7 @@ public:
 // previous file. A file that cannot be read is kept aside under a new name, reported on standard
 // error, and the store starts empty.
 class KeyValueStore {
-public:
+  public:
     virtual ~KeyValueStore() = default;
     virtual QCoro::Task<std::optional<QCborValue>> get(QString key) = 0;
     virtual QCoro::Task<> put(QString key, QCborValue value) = 0; // throws std::runtime_error
@@ -57,7 +57,7 @@ public:
 };
 
 class StoreEngine {
-public:
+  public:
     virtual ~StoreEngine() = default;
     // Sets the folder the stores live in; must be called before opening one.
     virtual void init(QString home) = 0;

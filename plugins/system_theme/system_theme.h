@@ -9,7 +9,7 @@ namespace pickora {
 inline constexpr char kSystemThemeService[] = "system_theme";
 
 class SystemTheme {
-public:
+  public:
     virtual ~SystemTheme() = default;
     // The desktop's accent colour, or nothing when the desktop offers none.
     virtual QCoro::Task<std::optional<QColor>> accentColor() = 0;

@@ -14,7 +14,7 @@ inline constexpr char kWindowManagerService[] = "window_manager";
 // Receives the window's events by name: "show", "hide", "focus", "blur", "resize", "resized",
 // "move", "moved", "minimize", "restore", "maximize", "unmaximize", "close".
 class WindowListener {
-public:
+  public:
     virtual ~WindowListener() = default;
     virtual void onWindowEvent(const QString& name) = 0;
 };
@@ -27,14 +27,22 @@ enum class ResizeEdge { top, bottom, left, right, topLeft, topRight, bottomLeft,
 // The edge's name as written in code ("topLeft"), for object names and logs.
 inline QString resizeEdgeName(ResizeEdge edge) {
     switch (edge) {
-    case ResizeEdge::top: return QStringLiteral("top");
-    case ResizeEdge::bottom: return QStringLiteral("bottom");
-    case ResizeEdge::left: return QStringLiteral("left");
-    case ResizeEdge::right: return QStringLiteral("right");
-    case ResizeEdge::topLeft: return QStringLiteral("topLeft");
-    case ResizeEdge::topRight: return QStringLiteral("topRight");
-    case ResizeEdge::bottomLeft: return QStringLiteral("bottomLeft");
-    case ResizeEdge::bottomRight: return QStringLiteral("bottomRight");
+    case ResizeEdge::top:
+        return QStringLiteral("top");
+    case ResizeEdge::bottom:
+        return QStringLiteral("bottom");
+    case ResizeEdge::left:
+        return QStringLiteral("left");
+    case ResizeEdge::right:
+        return QStringLiteral("right");
+    case ResizeEdge::topLeft:
+        return QStringLiteral("topLeft");
+    case ResizeEdge::topRight:
+        return QStringLiteral("topRight");
+    case ResizeEdge::bottomLeft:
+        return QStringLiteral("bottomLeft");
+    case ResizeEdge::bottomRight:
+        return QStringLiteral("bottomRight");
     }
     return {};
 }
@@ -42,7 +50,7 @@ inline QString resizeEdgeName(ResizeEdge edge) {
 // The program's top-level window. Geometry is in logical pixels; the implementation converts with
 // the pixel ratio of the window's display. Every request completes on the UI thread.
 class WindowManager {
-public:
+  public:
     virtual ~WindowManager() = default;
 
     virtual QCoro::Task<> ensureInitialized() = 0;

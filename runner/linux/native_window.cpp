@@ -9,7 +9,9 @@ NativeWindow::NativeWindow() {
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-NativeWindow::~NativeWindow() { destroyWindow(); }
+NativeWindow::~NativeWindow() {
+    destroyWindow();
+}
 
 bool NativeWindow::create(const QString& title, QPoint origin, QSize size) {
     destroyWindow();

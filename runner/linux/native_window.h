@@ -8,7 +8,7 @@
 // A general top-level window: created hidden, it keeps one child content widget filling it and
 // can end the event loop when the system closes it. Hiding never ends the loop.
 class NativeWindow : public QWidget {
-public:
+  public:
     NativeWindow();
     ~NativeWindow() override;
 
@@ -21,12 +21,12 @@ public:
     void attachContent(QWidget* content);
     void quitWhenDestroyed(bool quit) { quitWhenDestroyed_ = quit; }
 
-protected:
+  protected:
     virtual bool onCreate() { return true; }
     virtual void onDestroy() {}
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QWidget* content_ = nullptr;
     bool quitWhenDestroyed_ = false;
     bool created_ = false;

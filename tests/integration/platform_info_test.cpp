@@ -1,5 +1,5 @@
-#include "platform_services/linux/app_support_directory.h"
-#include "platform_services/linux/package_info_source.h"
+#include "platform_services/qt/app_support_directory.h"
+#include "platform_services/qt/package_info_source.h"
 #include "support/coro.h"
 #include "support/env_override.h"
 

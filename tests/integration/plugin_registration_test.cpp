@@ -63,11 +63,14 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
          {kPackageInfoService, kAppSupportService, kStartAtLoginService, kStoreEngineService,
           kScreenGeometryService, kClipboardService, kKeyboardStateService, kSystemThemeService,
           kLinkOpenerService, kWindowManagerService, kWindowSizingService})
-        EXPECT_NE(services.find(name), nullptr) << name;
+        EXPECT_TRUE(services.contains(name)) << name;
 
     // Each pointer is usable as its interface (the window manager's object is also a QObject).
     auto* windows = services.get<WindowManager>(kWindowManagerService);
     ASSERT_TRUE(windows);
+    // Asked for as another interface, a service is refused, not reinterpreted.
+    EXPECT_THROW(services.get<Clipboard>(kWindowManagerService),
+                 engine::ServiceDirectory::ServiceTypeMismatch);
     EXPECT_EQ(await(windows->getSize()), QSizeF(640, 400));
     await(windows->show());
     EXPECT_TRUE(host.isVisible());

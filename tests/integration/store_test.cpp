@@ -1,5 +1,5 @@
-#include "platform_services/linux/app_support_directory.h"
-#include "platform_services/linux/cbor_store.h"
+#include "platform_services/qt/app_support_directory.h"
+#include "platform_services/qt/cbor_store.h"
 #include "support/coro.h"
 #include "support/env_override.h"
 #include "support/file_size_limit.h"

@@ -1,4 +1,4 @@
-#include "link_opener/linux/desktop_link_opener.h"
+#include "link_opener/qt/desktop_link_opener.h"
 #include "support/coro.h"
 #include "support/env_override.h"
 #include "system_theme/linux/desktop_system_theme.h"

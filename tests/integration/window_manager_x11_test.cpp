@@ -1,7 +1,7 @@
 #include "common/linux/x11.h"
 #include "support/coro.h"
-#include "window_manager/linux/qt_window_manager.h"
-#include "window_sizing/linux/qt_window_sizing.h"
+#include "window_manager/qt/qt_window_manager.h"
+#include "window_sizing/qt/qt_window_sizing.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "screen_test.h"
 
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 #include "collections/twemoji_regex.h"
 #include "components/root/emoji.h"
 #include "components/root/emoticon.h"
@@ -24,7 +24,9 @@
 namespace pickora::testing {
 namespace {
 
-QString text(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+QString text(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
 
 // The whole window, on the emoji tab unless a test selects another.
 class EmojiTabTest : public ScreenTest {
@@ -34,7 +36,9 @@ class EmojiTabTest : public ScreenTest {
         setTwemojiDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR));
     }
 
-    static RootPage* rootPage(Pickora& pickora) { return qobject_cast<RootPage*>(pickora.navigator()->widget(0)); }
+    static RootPage* rootPage(Pickora& pickora) {
+        return qobject_cast<RootPage*>(pickora.navigator()->widget(0));
+    }
     template <typename Tab> static Tab* shownTab(Pickora& pickora) {
         RootPage* page = rootPage(pickora);
         return page && page->tabs() ? qobject_cast<Tab*>(page->tabs()->contentPanel()->content()) : nullptr;
@@ -124,7 +128,8 @@ TEST_F(EmojiTabTest, TypingReRanksAndOnlyChangesOfTheTextDo) {
         SCOPED_TRACE(query.left(n).toStdString());
         EXPECT_EQ(tab->grid()->count(), int(expected.size()));
         ASSERT_EQ(tab->results().size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(tab->results()[i].emoji, expected[i].emoji);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(tab->results()[i].emoji, expected[i].emoji);
     }
     ASSERT_EQ(tab->results().size(), 25u);
     EXPECT_EQ(text(tab->results().front().emoji), QStringLiteral("🍕"));
@@ -164,7 +169,8 @@ TEST_F(EmojiTabTest, QueryWithoutResultsShowsAnEmptyGridAndNoMessage) {
 
     const QImage grid = paintedImage(tab->grid()->viewport());
     for (int y = 0; y < grid.height(); ++y)
-        for (int x = 0; x < grid.width(); ++x) ASSERT_EQ(qAlpha(grid.pixel(x, y)), 0) << x << "," << y;
+        for (int x = 0; x < grid.width(); ++x)
+            ASSERT_EQ(qAlpha(grid.pixel(x, y)), 0) << x << "," << y;
 
     // With nothing to move to, Arrow Down and Enter leave the focus in the field.
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
@@ -323,7 +329,8 @@ TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
          0},
         {"press on one cell, release on another",
          [](ResultGrid* g) {
-             QTest::mousePress(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->cellRect(0).center().toPoint());
+             QTest::mousePress(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               g->cellRect(0).center().toPoint());
              QTest::mouseRelease(g->viewport(), Qt::LeftButton, Qt::NoModifier,
                                  g->cellRect(1).center().toPoint());
          },
@@ -457,7 +464,8 @@ TEST_F(EmojiTabTest, NoticesTakeTurnsAndShowTheEntryThatWasPicked) {
     EXPECT_EQ(queue.waiting(), 1);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return noticeText(pickora) != secondText; }, 3000));
-    EXPECT_EQ(noticeText(pickora), QStringLiteral("Copied ") + text(cat[0].aliases.front()) + QLatin1Char(' '));
+    EXPECT_EQ(noticeText(pickora),
+              QStringLiteral("Copied ") + text(cat[0].aliases.front()) + QLatin1Char(' '));
     EXPECT_EQ(queue.waiting(), 0);
 }
 
@@ -552,8 +560,9 @@ TEST_F(TabScreenshotTest, TabsShowColourAndTheFocusedCellInThePrimaryColour) {
         for (int y = 0; y < image.height() && !colourful; ++y) {
             for (int x = 0; x < image.width() && !colourful; ++x) {
                 const QColor p = QColor::fromRgba(image.pixel(x, y));
-                colourful = p.alpha() > 200 && std::max({std::abs(p.red() - p.green()), std::abs(p.green() - p.blue()),
-                                                         std::abs(p.red() - p.blue())}) > 60;
+                colourful = p.alpha() > 200 &&
+                            std::max({std::abs(p.red() - p.green()), std::abs(p.green() - p.blue()),
+                                      std::abs(p.red() - p.blue())}) > 60;
             }
         }
         EXPECT_TRUE(colourful);

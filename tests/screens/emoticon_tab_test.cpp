@@ -1,6 +1,6 @@
 #include "screen_test.h"
 
-#include "collections/emoticons.h"
+#include "collections/emoticon_table.h"
 #include "components/root/emoticon.h"
 #include "components/root/notice.h"
 #include "components/ui/navigator.h"
@@ -15,7 +15,9 @@
 namespace pickora::testing {
 namespace {
 
-QString text(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+QString text(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
 
 // The whole window on the emoticon tab.
 class EmoticonTabTest : public ScreenTest {
@@ -27,11 +29,13 @@ class EmoticonTabTest : public ScreenTest {
 
     static Emoticon* shownTab(Pickora& pickora) {
         auto* page = qobject_cast<RootPage*>(pickora.navigator()->widget(0));
-        return page && page->tabs() ? qobject_cast<Emoticon*>(page->tabs()->contentPanel()->content()) : nullptr;
+        return page && page->tabs() ? qobject_cast<Emoticon*>(page->tabs()->contentPanel()->content())
+                                    : nullptr;
     }
     static QStringList emoticons(const Emoticon* tab) {
         QStringList all;
-        for (const EmoticonEntry& e : tab->results()) all << text(e.emoticon);
+        for (const EmoticonEntry& e : tab->results())
+            all << text(e.emoticon);
         return all;
     }
 };
@@ -52,10 +56,12 @@ TEST_F(EmoticonTabTest, EmptySearchShowsEveryEmoticonInTableOrder) {
         }
     }
     EXPECT_EQ(emoticons(tab), table);
-    for (int i = 0; i < 440; ++i) EXPECT_EQ(text(tab->results()[size_t(i)].description), descriptions[i]);
+    for (int i = 0; i < 440; ++i)
+        EXPECT_EQ(text(tab->results()[size_t(i)].description), descriptions[i]);
 
     const QStringList all = emoticons(tab);
-    EXPECT_EQ(all.mid(0, 11), (QStringList{":‑O", ":O", ":‑o", ":o", ":-0", ":0", "8‑0", ">:O", "=O", "=o", "=0"}));
+    EXPECT_EQ(all.mid(0, 11),
+              (QStringList{":‑O", ":O", ":‑o", ":o", ":-0", ":0", "8‑0", ">:O", "=O", "=o", "=0"}));
     // Row 6 follows the 40 emoticons of rows 1 to 5 and holds ":(" twice.
     const QStringList frown = all.mid(40, 13);
     EXPECT_EQ(frown.first(), QStringLiteral(":‑("));
@@ -88,7 +94,8 @@ TEST_F(EmoticonTabTest, TypingRanksTheRows) {
             EXPECT_EQ(text(tab->results().front().emoticon), QString::fromUtf8(c.first));
         }
         const auto expected = rankEmoticons(QString::fromUtf8(c.query).toStdU16String());
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(tab->results()[i].emoticon, expected[i].emoticon);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(tab->results()[i].emoticon, expected[i].emoticon);
     }
     // The table flip is the last row's one emoticon; nothing found shows no message.
     EXPECT_TRUE(tab->findChildren<QLabel*>().isEmpty());
@@ -115,7 +122,8 @@ TEST_F(EmoticonTabTest, PickCopiesTheEmoticonAndSaysSo) {
         tab->searchField()->setFocus();
         QTest::keyClick(tab->searchField(), Qt::Key_Down);
         // ":)" is the second emoticon of row 2.
-        for (int i = 0; i < 12; ++i) QTest::keyClick(tab->grid(), Qt::Key_Right);
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(tab->grid(), Qt::Key_Right);
         ASSERT_EQ(text(tab->results()[size_t(tab->grid()->currentIndex())].emoticon), QStringLiteral(":)"));
         QTest::keyPress(tab->grid(), Qt::Key_Return);
 

@@ -15,7 +15,8 @@ class StartupTest : public ScreenTest {
         threw.reset();
         auto run = [&]() -> QCoro::Task<> {
             try {
-                co_await startUp(arguments, [&] { rootStarted = true; }, [&](const QString& m) { failures << m; });
+                co_await startUp(
+                    arguments, [&] { rootStarted = true; }, [&](const QString& m) { failures << m; });
             } catch (const std::exception& e) {
                 threw = QString::fromUtf8(e.what());
             }
@@ -24,7 +25,8 @@ class StartupTest : public ScreenTest {
         // Bounded, so that a step that never answers fails the test instead of hanging it.
         QElapsedTimer clock;
         clock.start();
-        while (!task.isReady() && clock.elapsed() < 5000) QCoreApplication::processEvents();
+        while (!task.isReady() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents();
         EXPECT_TRUE(task.isReady()) << fake.log.entries().join('\n').toStdString();
         QCoreApplication::processEvents();
         return rootStarted;
@@ -77,7 +79,8 @@ TEST_F(StartupTest, StepsRunInOrderWithTheirValues) {
     int previous = -1;
     for (const auto& step : ordered) {
         const int position = at(step);
-        EXPECT_GT(position, previous) << step.toStdString() << "\n" << fake.log.entries().join('\n').toStdString();
+        EXPECT_GT(position, previous) << step.toStdString() << "\n"
+                                      << fake.log.entries().join('\n').toStdString();
         previous = std::max(previous, position);
     }
     // The ready callback: saved size read, frameless, shown and focused.
@@ -101,14 +104,13 @@ TEST_F(StartupTest, AccentColourFromTheSystemOrBlue) {
 
 TEST_F(StartupTest, CentredOnTheDisplayUnderThePointer) {
     fake.windowManager.bounds = QRectF(10, 10, 500, 350);
-    fake.screens.displays.append(
-        Display{"1", QSizeF(1280, 1024), QPointF(1920, 0), QSizeF(1280, 984), 1.0});
+    fake.screens.displays.append(Display{"1", QSizeF(1280, 1024), QPointF(1920, 0), QSizeF(1280, 984), 1.0});
     struct Case {
         QPointF pointer;
         QString position;
     };
     const Case cases[] = {
-        {{2500, 500}, "1920+390=2310,317"},  // the second display
+        {{2500, 500}, "1920+390=2310,317"}, // the second display
         {{1919, 1079}, "710,345"},          // the primary display's last pixel
         {{1920, 0}, "2310,317"},            // the second display's left edge is inside it
         {{-50, -50}, "710,345"},            // on no display: the primary one
@@ -119,7 +121,8 @@ TEST_F(StartupTest, CentredOnTheDisplayUnderThePointer) {
         ASSERT_TRUE(start());
         const QString expected = c.position.contains('=') ? c.position.section('=', 1) : c.position;
         EXPECT_GE(at("windowManager.setPosition " + expected), 0)
-            << c.pointer.x() << "," << c.pointer.y() << ": " << fake.log.matching("windowManager.setPosition").join(' ').toStdString();
+            << c.pointer.x() << "," << c.pointer.y() << ": "
+            << fake.log.matching("windowManager.setPosition").join(' ').toStdString();
     }
 }
 
@@ -158,7 +161,8 @@ TEST_F(StartupTest, SavedSizeIsAppliedAfterPlacement) {
 }
 
 TEST_F(StartupTest, UnusableSavedSizesAreIgnored) {
-    const char* cases[] = {"not json", R"({"width":500})", R"({"width":"500","height":350})", "[500,350]", ""};
+    const char* cases[] = {"not json", R"({"width":500})", R"({"width":"500","height":350})", "[500,350]",
+                           ""};
     for (const char* saved : cases) {
         fake.log.clear();
         fake.stores.preferencesStore().values["window_size"] = QCborValue(QString::fromUtf8(saved));
@@ -173,7 +177,8 @@ TEST_F(StartupTest, UnusableSavedSizesAreIgnored) {
 }
 
 TEST_F(StartupTest, AFailingStepStopsBeforeTheRoot) {
-    const char* steps[] = {"startAtLogin.enable", "appSupport.directory", "stores.open", "windowManager.setTitle"};
+    const char* steps[] = {"startAtLogin.enable", "appSupport.directory", "stores.open",
+                           "windowManager.setTitle"};
     for (const char* step : steps) {
         fake.context.failing = {step};
         EXPECT_FALSE(start()) << step;

@@ -1,6 +1,6 @@
 #include "screen_test.h"
 
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 #include "collections/twemoji_regex.h"
 #include "components/root/twemoji.h"
 
@@ -13,7 +13,9 @@
 namespace pickora::testing {
 namespace {
 
-QString text(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+QString text(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
 
 // A paint device that records what is drawn on it: pictures with their target, text with its font.
 struct Recording {
@@ -34,18 +36,26 @@ class RecordingDevice : public QPaintDevice {
   protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
-        case PdmWidth: return 100;
-        case PdmHeight: return 100;
+        case PdmWidth:
+            return 100;
+        case PdmHeight:
+            return 100;
         case PdmWidthMM:
-        case PdmHeightMM: return 26;
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
+        case PdmHeightMM:
+            return 26;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
         }
         return 0;
     }
@@ -57,7 +67,9 @@ class RecordingDevice : public QPaintDevice {
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { device_.recording.pictures << r; }
+        void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override {
+            device_.recording.pictures << r;
+        }
         void drawTextItem(const QPointF&, const QTextItem& item) override {
             device_.recording.texts << Recording::Text{item.text(), item.font()};
         }

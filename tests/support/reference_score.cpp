@@ -11,14 +11,17 @@ namespace {
 using Text = std::u16string;
 
 bool isSpace(char16_t c) {
-    return c == u' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
+    return c == u' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
+           c == 0x3000 || c == 0xfeff;
 }
 
 Text trim(const Text& t) {
     size_t b = 0, e = t.size();
-    while (b < e && isSpace(t[b])) ++b;
-    while (e > b && isSpace(t[e - 1])) --e;
+    while (b < e && isSpace(t[b]))
+        ++b;
+    while (e > b && isSpace(t[e - 1]))
+        --e;
     return t.substr(b, e - b);
 }
 
@@ -26,7 +29,8 @@ std::vector<Text> split(const Text& t) {
     std::vector<Text> out(1);
     for (size_t i = 0; i < t.size();) {
         if (isSpace(t[i])) {
-            while (i < t.size() && isSpace(t[i])) ++i;
+            while (i < t.size() && isSpace(t[i]))
+                ++i;
             out.emplace_back();
         } else {
             out.back() += t[i++];
@@ -70,14 +74,18 @@ struct EditOp {
 
 std::vector<Block> matchingBlocks(const Text& s, const Text& l) {
     size_t pre = 0;
-    while (pre < s.size() && pre < l.size() && s[pre] == l[pre]) ++pre;
+    while (pre < s.size() && pre < l.size() && s[pre] == l[pre])
+        ++pre;
     size_t suf = 0;
-    while (suf < s.size() - pre && suf < l.size() - pre && s[s.size() - 1 - suf] == l[l.size() - 1 - suf]) ++suf;
+    while (suf < s.size() - pre && suf < l.size() - pre && s[s.size() - 1 - suf] == l[l.size() - 1 - suf])
+        ++suf;
     const size_t m = s.size() - pre - suf, n = l.size() - pre - suf;
 
     std::vector<std::vector<int>> d(m + 1, std::vector<int>(n + 1));
-    for (size_t i = 0; i <= m; ++i) d[i][0] = int(i);
-    for (size_t j = 0; j <= n; ++j) d[0][j] = int(j);
+    for (size_t i = 0; i <= m; ++i)
+        d[i][0] = int(i);
+    for (size_t j = 0; j <= n; ++j)
+        d[0][j] = int(j);
     for (size_t i = 1; i <= m; ++i)
         for (size_t j = 1; j <= n; ++j)
             d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,

@@ -23,7 +23,8 @@ Run cli(std::vector<std::string> args) {
         dup2(outPipe[1], 1), dup2(errPipe[1], 2);
         close(outPipe[0]), close(errPipe[0]);
         std::vector<char*> argv{const_cast<char*>(PICKORA_CLI)};
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(PICKORA_CLI, argv.data());
         _exit(127);
@@ -32,7 +33,8 @@ Run cli(std::vector<std::string> args) {
     Run run{};
     auto drain = [](int fd, std::string& into) {
         char buf[4096];
-        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) into.append(buf, size_t(n));
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+            into.append(buf, size_t(n));
         close(fd);
     };
     drain(outPipe[0], run.out);
@@ -82,7 +84,9 @@ TEST(Cli, ScoreAndPictureKey) {
         {{"score", "ABC", "abc"}, "0\n"},
         {{"score", "grinning face grinning smile happy", "grin"}, "60\n"},
         {{"twemoji-key", "\xE2\x9D\xA4\xEF\xB8\x8F"}, "2764\n"},
-        {{"twemoji-key", "a\xF0\x9F\x98\x80" "b"}, "1f600\n"},
+        {{"twemoji-key", "a\xF0\x9F\x98\x80"
+                         "b"},
+         "1f600\n"},
         {{"twemoji-key", "1"}, "\n"},
     };
     for (const auto& c : cases) {
@@ -101,7 +105,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndOneLine) {
         {"twemoji-key", "a", "b"},
         {"frobnicate", "x"},
         {"emoji", "\xff"},
-        {"emoji", "\xC0\xAF"},         // overlong "/"
+        {"emoji", "\xC0\xAF"},          // overlong "/"
         {"score", "\xED\xA0\x80", "a"}, // an encoded surrogate
     };
     for (const auto& args : cases) {

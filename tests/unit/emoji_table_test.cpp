@@ -1,4 +1,4 @@
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,16 @@ using pickora::emojiTable;
 
 std::string narrow(std::u16string_view s) {
     std::string out;
-    for (char16_t c : s) out += c < 0x80 ? char(c) : '?';
+    for (char16_t c : s)
+        out += c < 0x80 ? char(c) : '?';
     return out;
 }
 
 TEST(EmojiTable, CategoryBlocksInOrder) {
     const std::pair<const char16_t*, size_t> blocks[] = {
-        {u"Smileys & Emotion", 163}, {u"People & Body", 361}, {u"Animals & Nature", 144},
+        {u"Smileys & Emotion", 163}, {u"People & Body", 361},   {u"Animals & Nature", 144},
         {u"Food & Drink", 132},      {u"Travel & Places", 218}, {u"Activities", 86},
-        {u"Objects", 255},           {u"Symbols", 221},        {u"Flags", 269},
+        {u"Objects", 255},           {u"Symbols", 221},         {u"Flags", 269},
     };
     const auto table = emojiTable();
     ASSERT_EQ(table.size(), 1849u);
@@ -63,11 +64,15 @@ TEST(EmojiTable, NamedRows) {
         {11, u"\U0001FAE0", u"melting face", u"melting_face"},
         {20, u"\u263A\uFE0F", u"smiling face", u"relaxed"},
         {189, u"\U0001F44D", u"thumbs up", u"+1"},
-        {496, u"\U0001F468\u200D\U0001F469\u200D\U0001F467", u"family: man, woman, girl", u"family_man_woman_girl"},
+        {496, u"\U0001F468\u200D\U0001F469\u200D\U0001F467", u"family: man, woman, girl",
+         u"family_man_woman_girl"},
         {1829, u"\U0001F1FA\U0001F1F8", u"flag: United States", u"us"},
-        {1847, u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", u"flag: England", u"england"},
-        {1848, u"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", u"flag: Scotland", u"scotland"},
-        {1849, u"\U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F", u"flag: Wales", u"wales"},
+        {1847, u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", u"flag: England",
+         u"england"},
+        {1848, u"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", u"flag: Scotland",
+         u"scotland"},
+        {1849, u"\U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F", u"flag: Wales",
+         u"wales"},
     };
     for (const auto& r : rows) {
         const auto& e = table[r.number - 1];

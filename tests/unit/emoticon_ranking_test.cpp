@@ -1,4 +1,4 @@
-#include "collections/emoticons.h"
+#include "collections/emoticon_table.h"
 #include "search/ranking.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ TEST(RankEmoticons, WholeTableFigures) {
     const auto happy = rankEmoticons(u"happy");
     ASSERT_EQ(happy.size(), 32u);
     EXPECT_EQ(happy[0].emoticon, u":-))");
-    for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(happy[i].description, u"Tears of happiness");
+    for (size_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(happy[i].description, u"Tears of happiness");
 
     const auto cat = rankEmoticons(u"CAT");
     ASSERT_EQ(cat.size(), 23u);

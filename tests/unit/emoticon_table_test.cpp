@@ -1,4 +1,4 @@
-#include "collections/emoticons.h"
+#include "collections/emoticon_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 #include "reference_score.h"
 #include "search/ranking.h"
 
@@ -35,7 +35,8 @@ TEST(RankEmojis, GrinPassesRowsOneToSixAndDropsRowSeven) {
             if (rowOf(e) == row) return *e.ratio;
         return -1;
     };
-    for (size_t row = 1; row <= 6; ++row) EXPECT_EQ(ratioOfRow(row), 60) << "row " << row;
+    for (size_t row = 1; row <= 6; ++row)
+        EXPECT_EQ(ratioOfRow(row), 60) << "row " << row;
     EXPECT_EQ(ratioOfRow(7), -1);
 }
 
@@ -76,7 +77,8 @@ TEST(RankEmojis, WholeTableFigures) {
     ASSERT_EQ(thumbs.size(), 13u);
     EXPECT_EQ(thumbs[0].emoji, u"\U0001F44D");
     EXPECT_EQ(thumbs[0].ratio, 90);
-    for (size_t i = 1; i <= 11; ++i) EXPECT_EQ(thumbs[i].ratio, 86) << i;
+    for (size_t i = 1; i <= 11; ++i)
+        EXPECT_EQ(thumbs[i].ratio, 86) << i;
     EXPECT_EQ(thumbs[12].ratio, 57);
 
     const auto zzz = rankEmojis(u"zzzzzz");
@@ -92,7 +94,8 @@ TEST(RankEmojis, WholeTableFigures) {
 // long, shared words, blanks, long pasted text.
 TEST(RankEmojis, ScoresMatchThePlainAlgorithm) {
     std::mt19937 rng(7);
-    std::vector<std::u16string> queries = {u"gr", u"face", u"thumbs up", u"smiling face with", u" heart ", u"flag", u"   "};
+    std::vector<std::u16string> queries = {u"gr",      u"face", u"thumbs up", u"smiling face with",
+                                           u" heart ", u"flag", u"   "};
     const auto table = pickora::emojiTable();
     for (int k = 0; k < 4; ++k) {
         const auto& e = table[std::uniform_int_distribution<size_t>(0, table.size() - 1)(rng)];
@@ -104,14 +107,17 @@ TEST(RankEmojis, ScoresMatchThePlainAlgorithm) {
         for (const auto& e : table) {
             std::u16string text(e.description);
             text += u' ';
-            for (size_t i = 0; i < e.aliases.size(); ++i) (text += i ? u" " : u"") += e.aliases[i];
+            for (size_t i = 0; i < e.aliases.size(); ++i)
+                (text += i ? u" " : u"") += e.aliases[i];
             text += u' ';
-            for (size_t i = 0; i < e.tags.size(); ++i) (text += i ? u" " : u"") += e.tags[i];
+            for (size_t i = 0; i < e.tags.size(); ++i)
+                (text += i ? u" " : u"") += e.tags[i];
             const auto lower = QString::fromStdU16String(text).toLower().toStdU16String();
             const int expected = pickora::reference::weightedRatio(lower, query);
             if (expected <= 50) continue;
             ++passing;
-            const auto it = std::find_if(ranked.begin(), ranked.end(), [&](const auto& r) { return r.emoji == e.emoji; });
+            const auto it =
+                std::find_if(ranked.begin(), ranked.end(), [&](const auto& r) { return r.emoji == e.emoji; });
             ASSERT_NE(it, ranked.end());
             EXPECT_EQ(*it->ratio, expected);
         }

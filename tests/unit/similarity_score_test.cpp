@@ -36,7 +36,8 @@ TEST(SimilarityScore, KnownFigures) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(similarityScore(c.text, c.query), c.score)
-            << std::string(c.text.begin(), c.text.end()) << " / " << std::string(c.query.begin(), c.query.end());
+            << std::string(c.text.begin(), c.text.end()) << " / "
+            << std::string(c.query.begin(), c.query.end());
         EXPECT_EQ(pickora::reference::weightedRatio(c.text, c.query), c.score);
     }
 }
@@ -44,7 +45,8 @@ TEST(SimilarityScore, KnownFigures) {
 TEST(SimilarityScore, ComparesUtf16CodeUnitsWithoutFolding) {
     EXPECT_EQ(similarityScore(u"ABC", u"abc"), 0);
     // An astral character is two code units: one shared surrogate still counts.
-    EXPECT_EQ(similarityScore(u"\U0001F600", u"\U0001F601"), pickora::reference::simpleRatio(u"\U0001F600", u"\U0001F601"));
+    EXPECT_EQ(similarityScore(u"\U0001F600", u"\U0001F601"),
+              pickora::reference::simpleRatio(u"\U0001F600", u"\U0001F601"));
     EXPECT_EQ(similarityScore(u"\U0001F600", u"\U0001F601"), 50);
 }
 
@@ -57,13 +59,15 @@ TEST(SimilarityScore, BlanksOnlyAreScoredLikeAnyText) {
 // blanks make shared words, repeated tokens, empty tokens and ties common.
 TEST(SimilarityScore, MatchesPlainAlgorithmOnGeneratedPairs) {
     std::mt19937 rng(20261215);
-    const std::u16string alphabets[] = {u"ab ", u"abcde  ", u"aeinorst _-", u"xyz\u00e9\u2011 \t", u"ab\U0001F600 "};
+    const std::u16string alphabets[] = {u"ab ", u"abcde  ", u"aeinorst _-", u"xyz\u00e9\u2011 \t",
+                                        u"ab\U0001F600 "};
     for (int round = 0; round < 20000; ++round) {
         const auto& alphabet = alphabets[round % std::size(alphabets)];
         auto make = [&](size_t maxLength) {
             std::u16string s;
             const size_t n = std::uniform_int_distribution<size_t>(0, maxLength)(rng);
-            for (size_t i = 0; i < n; ++i) s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+            for (size_t i = 0; i < n; ++i)
+                s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
             return s;
         };
         const size_t longMax = round % 10 == 0 ? 200 : 40;
@@ -74,8 +78,10 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnGeneratedPairs) {
             << std::string(query.begin(), query.end()) << "'";
         const pickora::ScoreText t(text), q(query);
         const int above = pickora::similarityScoreAbove(t, q, 50);
-        if (expected > 50) ASSERT_EQ(above, expected) << "round " << round;
-        else ASSERT_LE(above, 50) << "round " << round;
+        if (expected > 50)
+            ASSERT_EQ(above, expected) << "round " << round;
+        else
+            ASSERT_LE(above, 50) << "round " << round;
     }
 }
 
@@ -108,17 +114,21 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnWordShuffles) {
             }
             std::shuffle(tokens.begin(), tokens.end(), rng);
             query.clear();
-            for (const auto& t : tokens) query += (query.empty() ? u"" : u" ") + t;
+            for (const auto& t : tokens)
+                query += (query.empty() ? u"" : u" ") + t;
         }
         const int expected = pickora::reference::weightedRatio(text, query);
-        const auto context = "round " + std::to_string(round) + ": '" + std::string(text.begin(), text.end()) +
-                             "' / '" + std::string(query.begin(), query.end()) + "'";
+        const auto context = "round " + std::to_string(round) + ": '" +
+                             std::string(text.begin(), text.end()) + "' / '" +
+                             std::string(query.begin(), query.end()) + "'";
         ASSERT_EQ(similarityScore(text, query), expected) << context;
         const pickora::ScoreText t(text), q(query);
         for (int floor : {-1, 50, 80}) {
             const int above = pickora::similarityScoreAbove(t, q, floor);
-            if (expected > floor) ASSERT_EQ(above, expected) << context << " floor " << floor;
-            else ASSERT_LE(above, floor) << context << " floor " << floor;
+            if (expected > floor)
+                ASSERT_EQ(above, expected) << context << " floor " << floor;
+            else
+                ASSERT_LE(above, floor) << context << " floor " << floor;
         }
     }
 }
@@ -131,24 +141,31 @@ TEST(SimilarityScore, MatchesPlainAlgorithmAroundOneMachineWord) {
     auto word = [&](size_t minLength, size_t maxLength) {
         std::u16string w;
         const size_t n = std::uniform_int_distribution<size_t>(minLength, maxLength)(rng);
-        for (size_t i = 0; i < n; ++i) w += u"abcde"[std::uniform_int_distribution<int>(0, 4)(rng)];
+        for (size_t i = 0; i < n; ++i)
+            w += u"abcde"[std::uniform_int_distribution<int>(0, 4)(rng)];
         return w;
     };
     for (int round = 0; round < 3000; ++round) {
         const size_t length = 63 + size_t(round % 3);
         std::u16string text = word(1, 3);
-        while (text.size() + 2 < length) text += u' ' + word(1, std::min<size_t>(3, length - text.size() - 1));
-        while (text.size() < length) text += u'e';
+        while (text.size() + 2 < length)
+            text += u' ' + word(1, std::min<size_t>(3, length - text.size() - 1));
+        while (text.size() < length)
+            text += u'e';
         std::u16string query = word(4, 6);
-        for (int k = std::uniform_int_distribution<int>(1, 3)(rng); k > 0; --k) query += u' ' + word(4, 6);
+        for (int k = std::uniform_int_distribution<int>(1, 3)(rng); k > 0; --k)
+            query += u' ' + word(4, 6);
         const int expected = pickora::reference::weightedRatio(text, query);
-        const auto context = "round " + std::to_string(round) + ": '" + std::string(text.begin(), text.end()) +
-                             "' / '" + std::string(query.begin(), query.end()) + "'";
+        const auto context = "round " + std::to_string(round) + ": '" +
+                             std::string(text.begin(), text.end()) + "' / '" +
+                             std::string(query.begin(), query.end()) + "'";
         const pickora::ScoreText t(text), q(query);
         for (int floor : {-1, 50, 70}) {
             const int above = pickora::similarityScoreAbove(t, q, floor);
-            if (expected > floor) ASSERT_EQ(above, expected) << context << " floor " << floor;
-            else ASSERT_LE(above, floor) << context << " floor " << floor;
+            if (expected > floor)
+                ASSERT_EQ(above, expected) << context << " floor " << floor;
+            else
+                ASSERT_LE(above, floor) << context << " floor " << floor;
         }
     }
 }
@@ -190,14 +207,17 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnSpecialShapes) {
             const auto& text = swapped ? query : other;
             const auto& asQuery = swapped ? other : query;
             const int expected = pickora::reference::weightedRatio(text, asQuery);
-            const auto context = "round " + std::to_string(round) + ": '" + std::string(text.begin(), text.end()) +
-                                 "' / '" + std::string(asQuery.begin(), asQuery.end()) + "'";
+            const auto context = "round " + std::to_string(round) + ": '" +
+                                 std::string(text.begin(), text.end()) + "' / '" +
+                                 std::string(asQuery.begin(), asQuery.end()) + "'";
             ASSERT_EQ(similarityScore(text, asQuery), expected) << context;
             const pickora::ScoreText t(text), swappedQuery(asQuery);
             for (int floor : floors) {
                 const int above = pickora::similarityScoreAbove(t, swapped ? swappedQuery : q, floor);
-                if (expected > floor) ASSERT_EQ(above, expected) << context << " floor " << floor;
-                else ASSERT_LE(above, floor) << context << " floor " << floor;
+                if (expected > floor)
+                    ASSERT_EQ(above, expected) << context << " floor " << floor;
+                else
+                    ASSERT_LE(above, floor) << context << " floor " << floor;
             }
         }
     }

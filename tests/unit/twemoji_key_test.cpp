@@ -1,4 +1,4 @@
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 #include "collections/twemoji_regex.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@ TEST(TwemojiKey, EveryTableEmojiIsRecognisedWholeAndHasAPicture) {
     for (const auto& e : pickora::emojiTable()) {
         EXPECT_EQ(pickora::lastEmojiMatch(e.emoji), e.emoji) << twemojiKey(e.emoji);
         const auto key = twemojiKey(e.emoji);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(PICKORA_TWEMOJI_DIR) / (key + ".png"))) << key;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(PICKORA_TWEMOJI_DIR) / (key + ".png")))
+            << key;
     }
 }
 
@@ -50,7 +51,8 @@ TEST(TwemojiKey, Examples) {
         // (phoenix: bird, joiner, fire).
         {u"\U0001F426\u200D\U0001F525", "1f525"},
     };
-    for (const auto& [text, key] : cases) EXPECT_EQ(twemojiKey(text), key) << key;
+    for (const auto& [text, key] : cases)
+        EXPECT_EQ(twemojiKey(text), key) << key;
 }
 
 TEST(TwemojiKey, CodePointsOfAnyText) {

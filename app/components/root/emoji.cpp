@@ -4,17 +4,13 @@
 #include "components/root/notice.h"
 #include "components/root/twemoji.h"
 #include "search/ranking.h"
-#include "theme.h"
 
-#include <QLabel>
 #include <QPainter>
 
 #include <unordered_map>
 
 namespace pickora {
 namespace {
-
-QString text(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
 // Picture keys of the table's emoji, found once per emoji for the whole program.
 const std::string& keyOf(const EmojiEntry& entry) {
@@ -24,45 +20,31 @@ const std::string& keyOf(const EmojiEntry& entry) {
     return it->second;
 }
 
-PickerKind emojiKind(const std::shared_ptr<std::vector<EmojiEntry>>& results) {
-    PickerKind kind;
-    kind.maxCellExtent = Emoji::kMaxCellExtent;
-    kind.tooltipOnLongPress = false;
-    kind.rank = [results](const QString& query) {
-        *results = rankEmojis(query.toStdU16String());
-        return int(results->size());
-    };
-    kind.paintCell = [results](QPainter& painter, const QRectF& cell, int index, bool, const Theme&) {
-        const EmojiEntry& e = (*results)[size_t(index)];
-        const QSizeF size(Emoji::kPictureSize, Emoji::kPictureSize);
-        const QRectF box(cell.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        TwemojiPainter::paint(painter, box, text(e.emoji), keyOf(e));
-    };
-    kind.tooltip = [results](int index) { return text((*results)[size_t(index)].description); };
-    kind.clipboardText = [results](int index) { return text((*results)[size_t(index)].emoji); };
-    kind.notice = [results](int index) {
-        // The entry's texts are constant data: a copy stays valid whatever happens to the tab.
-        return [e = (*results)[size_t(index)]](QWidget* parent) {
-            auto* label = new QLabel(QStringLiteral("Copied ") + text(e.aliases.front()) + QLatin1Char(' '));
-            label->setFont(textFont(14));
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
-            label->setPalette(palette);
-            auto* picture =
-                new Twemoji(text(e.emoji), QSizeF(Emoji::kNoticePictureSize, Emoji::kNoticePictureSize));
-            return copiedNotice(parent, {label, picture});
-        };
-    };
-    return kind;
-}
-
 } // namespace
 
-Emoji::Emoji(QWidget* parent) : Emoji(parent, std::make_shared<std::vector<EmojiEntry>>()) {}
+Emoji::Emoji(QWidget* parent) : Emoji(new EmojiResults(&rankEmojis, &EmojiEntry::emoji), parent) {}
 
-Emoji::Emoji(QWidget* parent, std::shared_ptr<std::vector<EmojiEntry>> results)
-    : PickerTab(emojiKind(results), parent), results_(std::move(results)) {
+Emoji::Emoji(EmojiResults* results, QWidget* parent)
+    : PickerTab(results, kMaxCellExtent, false, parent), results_(results) {
     setObjectName(QStringLiteral("tab.Emoji")); // named as the tab strip names it
+}
+
+void Emoji::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
+    const EmojiEntry& e = results_->entry(row);
+    const QSizeF size(kPictureSize, kPictureSize);
+    const QRectF box(cell.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    TwemojiPainter::paint(painter, box, EmojiResults::text(e.emoji), keyOf(e));
+}
+
+std::function<QWidget*(QWidget* parent)> Emoji::noticeFor(int row) const {
+    // The entry's texts are constant data: a copy stays valid whatever happens to the tab.
+    return [e = results_->entry(row)](QWidget* parent) {
+        auto* picture =
+            new Twemoji(EmojiResults::text(e.emoji), QSizeF(kNoticePictureSize, kNoticePictureSize));
+        const QString alias = EmojiResults::text(e.aliases.front());
+        return copiedNotice(
+            parent, {noticeLabel(parent, QStringLiteral("Copied ") + alias + QLatin1Char(' ')), picture});
+    };
 }
 
 } // namespace pickora

@@ -1,27 +1,32 @@
 #pragma once
 
-#include "collections/emoji.h"
+#include "collections/emoji_table.h"
 #include "components/root/picker_tab.h"
 
-#include <memory>
 #include <vector>
 
 namespace pickora {
 
+using EmojiResults = RankedTableModel<EmojiEntry>;
+
 // The emoji tab: the built-in emoji table ranked against the search, drawn as Twemoji pictures.
 class Emoji : public PickerTab {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxCellExtent = 40;
     static constexpr qreal kPictureSize = 30;
     static constexpr qreal kNoticePictureSize = 20;
 
     explicit Emoji(QWidget* parent = nullptr);
-    const std::vector<EmojiEntry>& results() const { return *results_; }
+    const std::vector<EmojiEntry>& results() const { return results_->rows(); }
 
-private:
-    Emoji(QWidget* parent, std::shared_ptr<std::vector<EmojiEntry>> results);
-    std::shared_ptr<std::vector<EmojiEntry>> results_; // shared with the cells' drawing
+  protected:
+    void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
+    std::function<QWidget*(QWidget* parent)> noticeFor(int row) const override;
+
+  private:
+    Emoji(EmojiResults* results, QWidget* parent);
+    EmojiResults* results_;
 };
 
 } // namespace pickora

@@ -3,30 +3,35 @@
 #include "components/root/picker_tab.h"
 #include "search/ranking.h"
 
-#include <memory>
 #include <vector>
 
 namespace pickora {
+
+using EmoticonResults = RankedTableModel<EmoticonEntry>;
 
 // The emoticon tab: the built-in emoticon table ranked against the search, each emoticon drawn
 // as one line of text shrunk to fit its cell.
 class Emoticon : public PickerTab {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxCellExtent = 60;
     static constexpr int kLargestFontSize = 20;
     static constexpr int kSmallestFontSize = 5;
 
     explicit Emoticon(QWidget* parent = nullptr);
-    const std::vector<EmoticonEntry>& results() const { return *results_; }
+    const std::vector<EmoticonEntry>& results() const { return results_->rows(); }
 
     // The largest font size from 20 down to 5 at which the text fits the width on one line; 5
     // when none does.
     static int fittingFontSize(const QString& text, qreal width);
 
-private:
-    Emoticon(QWidget* parent, std::shared_ptr<std::vector<EmoticonEntry>> results);
-    std::shared_ptr<std::vector<EmoticonEntry>> results_; // shared with the cells' drawing
+  protected:
+    void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
+    std::function<QWidget*(QWidget* parent)> noticeFor(int row) const override;
+
+  private:
+    Emoticon(EmoticonResults* results, QWidget* parent);
+    EmoticonResults* results_;
 };
 
 } // namespace pickora

@@ -14,13 +14,13 @@ namespace {
 
 // The notice's rounded card.
 class NoticeFrame : public QWidget {
-public:
+  public:
     explicit NoticeFrame(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -33,10 +33,10 @@ protected:
 
 // Two overlapping rounded sheets.
 class CopyIcon : public QWidget {
-public:
+  public:
     explicit CopyIcon(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -55,7 +55,9 @@ NoticeQueue& NoticeQueue::of(QWidget* widget) {
     return *new NoticeQueue(window);
 }
 
-NoticeQueue::NoticeQueue(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+NoticeQueue::NoticeQueue(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+}
 
 void NoticeQueue::show(std::function<QWidget*(QWidget*)> makeContent) {
     pending_.enqueue(std::move(makeContent));
@@ -91,6 +93,16 @@ void NoticeQueue::place() {
 bool NoticeQueue::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Resize) place();
     return false;
+}
+
+QWidget* noticeLabel(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text);
+    label->setFont(textFont(14));
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
+    label->setPalette(palette);
+    return label;
 }
 
 QWidget* copiedNotice(QWidget* parent, const QList<QWidget*>& parts) {

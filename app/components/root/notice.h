@@ -13,7 +13,7 @@ namespace pickora {
 // the tab that asked for a notice.
 class NoticeQueue : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDurationMs = 2000;
 
     // The queue of the window `widget` is in.
@@ -25,7 +25,7 @@ public:
     QWidget* current() const { return current_; }
     int waiting() const { return int(pending_.size()); }
 
-private:
+  private:
     explicit NoticeQueue(QWidget* window);
     void next();
     void place();
@@ -35,6 +35,9 @@ private:
     QQueue<std::function<QWidget*(QWidget*)>> pending_;
     QPointer<QWidget> current_;
 };
+
+// A line of plain text in the notice's colours.
+QWidget* noticeLabel(QWidget* parent, const QString& text);
 
 // The usual notice content: a copy icon, a gap of 10, then the given widgets in a row.
 QWidget* copiedNotice(QWidget* parent, const QList<QWidget*>& parts);

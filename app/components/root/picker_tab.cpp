@@ -4,6 +4,8 @@
 #include "hooks/use_window_listeners.h"
 #include "intents/close_window_intent.h"
 #include "theme.h"
+#include "utils/ignore_failure.h"
+#include "utils/log.h"
 #include "utils/platform.h"
 
 #include <QAction>
@@ -26,12 +28,11 @@ QIcon magnifierIcon(const QColor& color) {
     return QIcon(pixmap);
 }
 
-// Fires a task without waiting for it; its failure is the platform's to ignore.
-void detach(QCoro::Task<bool> task) { Q_UNUSED(task); }
-
 } // namespace
 
-PickerTab::PickerTab(PickerKind kind, QWidget* parent) : QWidget(parent), kind_(std::move(kind)) {
+PickerTab::PickerTab(ResultModel* results, int maxCellExtent, bool tooltipOnLongPress, QWidget* parent)
+    : QWidget(parent), results_(results) {
+    results_->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(kGap);
@@ -45,17 +46,13 @@ PickerTab::PickerTab(PickerKind kind, QWidget* parent) : QWidget(parent), kind_(
     search_->installEventFilter(this);
     layout->addWidget(search_);
 
-    grid_ = new ResultGrid(kind_.maxCellExtent,
-                           {[this](QPainter& p, const QRectF& cell, int index, bool highlighted) {
-                                kind_.paintCell(p, cell, index, highlighted, theme_);
-                            },
-                            kind_.tooltip},
-                           this);
-    grid_->setTooltipOnLongPress(kind_.tooltipOnLongPress);
+    grid_ = new ResultGrid(maxCellExtent, results_, this, this);
+    grid_->setTooltipOnLongPress(tooltipOnLongPress);
     layout->addWidget(grid_, 1);
     setTabOrder(search_, grid_);
 
-    connect(search_, &QLineEdit::textChanged, this, &PickerTab::search);
+    // Results follow the text, and only its changes: other rebuilds keep them.
+    connect(search_, &QLineEdit::textChanged, results_, &ResultModel::setQuery);
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         // Submitting moves on to the next control: the first result, when there is one.
         if (grid_->count()) grid_->focusCell(0);
@@ -64,7 +61,7 @@ PickerTab::PickerTab(PickerKind kind, QWidget* parent) : QWidget(parent), kind_(
     connect(grid_, &ResultGrid::escapePressed, this, [this] { search_->setFocus(Qt::OtherFocusReason); });
 
     useWindowListeners(this, {.onWindowFocus = [this] { search_->setFocus(Qt::ActiveWindowFocusReason); }});
-    grid_->setCount(kind_.rank(QString()));
+    results_->setQuery(QString());
 }
 
 void PickerTab::showEvent(QShowEvent* event) {
@@ -74,13 +71,6 @@ void PickerTab::showEvent(QShowEvent* event) {
         shownOnce_ = true;
         search_->setFocus(Qt::OtherFocusReason);
     }
-}
-
-// Results follow the text, and only its changes: other rebuilds keep them.
-void PickerTab::search(const QString& text) {
-    if (text == query_) return;
-    query_ = text;
-    grid_->setCount(kind_.rank(text));
 }
 
 bool PickerTab::eventFilter(QObject* watched, QEvent* event) {
@@ -96,8 +86,10 @@ bool PickerTab::eventFilter(QObject* watched, QEvent* event) {
 
 void PickerTab::pick(int index) {
     grid_->focusCell(index);
-    detach(platform().clipboard->writeText(kind_.clipboardText(index)));
-    NoticeQueue::of(this).show(kind_.notice(index));
+    const QString text = results_->index(index).data(ResultModel::CopyTextRole).toString();
+    ignoreFailure(platform().clipboard->writeText(text), lcClipboard(),
+                  "Copying to the clipboard"); // not awaited
+    NoticeQueue::of(this).show(noticeFor(index));
     const QSet<HeldKey> held = platform().keyboard->heldKeys();
     const bool control = held.contains(HeldKey::control) || held.contains(HeldKey::controlLeft) ||
                          held.contains(HeldKey::controlRight);

@@ -2,6 +2,8 @@
 
 #include "theme.h"
 
+#include <QAbstractItemModel>
+
 #include <QGestureEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -16,8 +18,9 @@
 
 namespace pickora {
 
-ResultGrid::ResultGrid(int maxCellExtent, Delegate delegate, QWidget* parent)
-    : QAbstractScrollArea(parent), maxExtent_(maxCellExtent), delegate_(std::move(delegate)) {
+ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellPainter* painter,
+                       QWidget* parent)
+    : QAbstractScrollArea(parent), maxExtent_(maxCellExtent), model_(model), painter_(painter) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -25,10 +28,20 @@ ResultGrid::ResultGrid(int maxCellExtent, Delegate delegate, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setMouseTracking(true);
+    connect(model, &QAbstractItemModel::modelReset, this, &ResultGrid::modelReset);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ResultGrid::rowsAdded);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ResultGrid::modelReset);
+    modelReset();
 }
 
-void ResultGrid::setCount(int count) {
-    count_ = count;
+void ResultGrid::rowsAdded() {
+    count_ = model_->rowCount();
+    updateScrollRange();
+    viewport()->update();
+}
+
+void ResultGrid::modelReset() {
+    count_ = model_ ? model_->rowCount() : 0;
     current_ = 0;
     pressed_ = -1;
     verticalScrollBar()->setValue(0);
@@ -78,7 +91,8 @@ void ResultGrid::updateScrollRange() {
 void ResultGrid::scrollToCell(int index) {
     const QRectF r = cellRect(index);
     QScrollBar* bar = verticalScrollBar();
-    if (r.top() < 0) bar->setValue(bar->value() + int(std::floor(r.top())));
+    if (r.top() < 0)
+        bar->setValue(bar->value() + int(std::floor(r.top())));
     else if (r.bottom() > viewport()->height())
         bar->setValue(bar->value() + int(std::ceil(r.bottom() - viewport()->height())));
 }
@@ -113,7 +127,7 @@ void ResultGrid::paintEvent(QPaintEvent*) {
                 path.addRoundedRect(cell, 5, 5);
                 painter.fillPath(path, primary);
             }
-            delegate_.paintCell(painter, cell, index, highlighted);
+            painter_->paintCell(painter, cell, index, highlighted);
         }
     }
 }
@@ -132,10 +146,14 @@ void ResultGrid::pick(int index) {
 void ResultGrid::keyPressEvent(QKeyEvent* event) {
     const int cols = columns();
     switch (event->key()) {
-    case Qt::Key_Left: return current_ > 0 ? focusCell(current_ - 1) : event->accept();
-    case Qt::Key_Right: return current_ + 1 < count_ ? focusCell(current_ + 1) : event->accept();
-    case Qt::Key_Up: return current_ - cols >= 0 ? focusCell(current_ - cols) : event->accept();
-    case Qt::Key_Down: return current_ + cols < count_ ? focusCell(current_ + cols) : event->accept();
+    case Qt::Key_Left:
+        return current_ > 0 ? focusCell(current_ - 1) : event->accept();
+    case Qt::Key_Right:
+        return current_ + 1 < count_ ? focusCell(current_ + 1) : event->accept();
+    case Qt::Key_Up:
+        return current_ - cols >= 0 ? focusCell(current_ - cols) : event->accept();
+    case Qt::Key_Down:
+        return current_ + cols < count_ ? focusCell(current_ + cols) : event->accept();
     case Qt::Key_Return: // press and every repeat pick; the release picks too (below)
     case Qt::Key_Enter:  // the keypad's Enter activates, as Space does
     case Qt::Key_Space:
@@ -147,7 +165,8 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         emit escapePressed();
         return;
-    default: QAbstractScrollArea::keyPressEvent(event);
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
     }
 }
 
@@ -193,19 +212,27 @@ void ResultGrid::focusOutEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
-bool ResultGrid::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+QString ResultGrid::tooltip(int index) const {
+    return model_ ? model_->index(index, 0).data(Qt::ToolTipRole).toString() : QString();
+}
+
+bool ResultGrid::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
 
 void ResultGrid::setTooltipOnLongPress(bool on) {
-    if (on) viewport()->grabGesture(Qt::TapAndHoldGesture);
-    else viewport()->ungrabGesture(Qt::TapAndHoldGesture);
+    if (on)
+        viewport()->grabGesture(Qt::TapAndHoldGesture);
+    else
+        viewport()->ungrabGesture(Qt::TapAndHoldGesture);
 }
 
 bool ResultGrid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = indexAt(help->pos());
-        if (index >= 0 && delegate_.tooltip) {
-            QToolTip::showText(help->globalPos(), delegate_.tooltip(index), viewport(),
+        if (index >= 0) {
+            QToolTip::showText(help->globalPos(), tooltip(index), viewport(),
                                cellRect(index).toAlignedRect());
         } else {
             QToolTip::hideText();
@@ -218,8 +245,7 @@ bool ResultGrid::viewportEvent(QEvent* event) {
             hold && hold->state() == Qt::GestureFinished) {
             const QPoint pos = viewport()->mapFromGlobal(hold->position().toPoint());
             const int index = indexAt(pos);
-            if (index >= 0 && delegate_.tooltip)
-                QToolTip::showText(hold->position().toPoint(), delegate_.tooltip(index), viewport());
+            if (index >= 0) QToolTip::showText(hold->position().toPoint(), tooltip(index), viewport());
         }
         return true;
     }

@@ -1,27 +1,33 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 
-#include <functional>
+class QAbstractItemModel;
 
 namespace pickora {
 
-// A scrolling grid of square cells, built lazily: it paints only the rows in view, so a table of
-// thousands of entries costs a screenful. The focused cell is filled with the theme's primary
+// Draws one cell of a grid: each tab has its own.
+class CellPainter {
+  public:
+    virtual ~CellPainter() = default;
+    virtual void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const = 0;
+};
+
+// A scrolling grid of square cells over a list model, built lazily: it paints only the rows in view, so a
+// table of thousands of entries costs a screenful. The focused cell is filled with the theme's primary
 // colour; arrow keys move the focus between cells, Tab leaves the grid.
 class ResultGrid : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     static constexpr int kSpacing = 10;
 
-    struct Delegate {
-        std::function<void(QPainter&, const QRectF& cell, int index, bool highlighted)> paintCell;
-        std::function<QString(int index)> tooltip;
-    };
+    // Rows come from `model` (its tooltip role gives the cells' tooltips); `painter` draws them.
+    // Neither is owned. A reset of the model returns the focus to the first cell and the view to
+    // the top; rows added at the end (a next page) keep both.
+    ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellPainter* painter,
+               QWidget* parent = nullptr);
 
-    ResultGrid(int maxCellExtent, Delegate delegate, QWidget* parent = nullptr);
-
-    void setCount(int count); // the focus returns to the first cell, the view to the top
     int count() const { return count_; }
     int columns() const;
     qreal cellExtent() const;
@@ -33,11 +39,11 @@ public:
     int indexAt(const QPoint& viewportPos) const;
     void setTooltipOnLongPress(bool on);
 
-signals:
+  signals:
     void picked(int index);
     void escapePressed();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -49,13 +55,17 @@ protected:
     bool viewportEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
-private:
+  private:
+    QString tooltip(int index) const;
+    void modelReset();
+    void rowsAdded();
     void updateScrollRange();
     void scrollToCell(int index);
     void pick(int index);
 
     int maxExtent_;
-    Delegate delegate_;
+    QPointer<QAbstractItemModel> model_;
+    const CellPainter* painter_;
     int count_ = 0;
     int current_ = 0;
     int pressed_ = -1;

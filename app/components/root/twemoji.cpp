@@ -26,7 +26,9 @@ size_t qHash(const PictureKey& k, size_t seed = 0) {
 
 } // namespace
 
-void setTwemojiDirectory(const QString& dir) { directory() = dir; }
+void setTwemojiDirectory(const QString& dir) {
+    directory() = dir;
+}
 
 QPixmap TwemojiPainter::picture(const std::string& key, QSize deviceSize) {
     // Missing pictures are remembered as null pixmaps, so a broken key is not read again.
@@ -44,7 +46,8 @@ QPixmap TwemojiPainter::picture(const std::string& key, QSize deviceSize) {
     return pixmap;
 }
 
-void TwemojiPainter::paint(QPainter& painter, const QRectF& box, const QString& text, const std::string& key) {
+void TwemojiPainter::paint(QPainter& painter, const QRectF& box, const QString& text,
+                           const std::string& key) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPixmap pixmap = picture(key, (box.size() * ratio).toSize());
     if (!pixmap.isNull()) {

@@ -16,7 +16,7 @@ void setTwemojiDirectory(const QString& directory);
 // Draws emoji as Twemoji pictures: the picture named after the text's last emoji, scaled into
 // the box, or the whole text in the colour-emoji typeface when there is no picture.
 class TwemojiPainter {
-public:
+  public:
     // The decoded picture for a key at a device size, or a null pixmap when there is none.
     // Decoded once per key and size for the whole program.
     static QPixmap picture(const std::string& key, QSize deviceSize);
@@ -25,16 +25,16 @@ public:
 
 // An emoji drawn at a given logical size; the picture key is computed once per text.
 class Twemoji : public QWidget {
-public:
+  public:
     Twemoji(const QString& text, QSizeF size, QWidget* parent = nullptr);
     void setText(const QString& text);
     const std::string& key() const { return key_; }
     QSize sizeHint() const override { return size_.toSize(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString text_;
     std::string key_;
     QSizeF size_;

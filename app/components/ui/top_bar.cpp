@@ -1,5 +1,6 @@
 #include "top_bar.h"
 
+#include "components/ui/hit_test.h"
 #include "components/ui/navigator.h"
 #include "components/ui/window_drag_area.h"
 #include "intents/close_window_intent.h"
@@ -26,9 +27,7 @@ QSize SmallFilledButton::sizeHint() const {
 }
 
 bool SmallFilledButton::hitButton(const QPoint& pos) const {
-    const QPointF d = QPointF(pos) - QRectF(rect()).center();
-    const qreal r = width() / 2.0;
-    return d.x() * d.x() + d.y() * d.y() <= r * r;
+    return onInscribedDisc(rect(), pos);
 }
 
 void SmallFilledButton::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "vertical_tabs.h"
 
+#include "components/ui/hit_test.h"
 #include "components/ui/navigator.h"
 #include "components/ui/window_drag_area.h"
 #include "hooks/use_window_listeners.h"
@@ -114,9 +115,7 @@ SettingsButton::SettingsButton(QWidget* parent) : QAbstractButton(parent) {
 }
 
 bool SettingsButton::hitButton(const QPoint& pos) const {
-    const QPointF d = QPointF(pos) - QRectF(rect()).center();
-    const qreal r = width() / 2.0;
-    return d.x() * d.x() + d.y() * d.y() <= r * r;
+    return onInscribedDisc(rect(), pos);
 }
 
 void SettingsButton::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #include "window_drag_area.h"
 
+#include "utils/ignore_failure.h"
+#include "utils/log.h"
 #include "utils/platform.h"
 
 #include <QAbstractButton>
@@ -8,7 +10,6 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <exception>
 
 namespace pickora {
 
@@ -17,11 +18,8 @@ namespace {
 QCoro::Task<> startDragging() {
     WindowManager* windowManager = platform().windowManager;
     if (!windowManager) co_return;
-    try {
-        co_await windowManager->startDragging();
-    } catch (const std::exception&) {
-        // The window stays where it is.
-    }
+    // The window stays where it is.
+    co_await ignoreFailure(windowManager->startDragging(), lcWindow(), "Moving the window");
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "engine_context/engine_context_plugin.h"
 
 #include "common/publish_service.h"
-#include "platform_services/linux/app_support_directory.h"
-#include "platform_services/linux/cbor_store.h"
-#include "platform_services/linux/package_info_source.h"
 #include "platform_services/linux/xdg_start_at_login.h"
+#include "platform_services/qt/app_support_directory.h"
+#include "platform_services/qt/cbor_store.h"
+#include "platform_services/qt/package_info_source.h"
 
 void registerEngineContextPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;

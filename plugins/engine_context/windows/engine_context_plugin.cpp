@@ -4,8 +4,8 @@
 #include "engine_context/engine_context_plugin.h"
 
 #include "common/publish_service.h"
-#include "platform_services/linux/cbor_store.h"
 #include "platform_services/platform_services.h"
+#include "platform_services/qt/cbor_store.h"
 #include "platform_services/windows/app_support_folder.h"
 #include "platform_services/windows/run_key_start_at_login.h"
 #include "platform_services/windows/version_record.h"

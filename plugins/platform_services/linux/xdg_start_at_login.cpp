@@ -1,10 +1,11 @@
 #include "platform_services/linux/xdg_start_at_login.h"
 
+#include "common/qt/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -133,10 +134,9 @@ QCoro::Task<> XdgStartAtLogin::enable() {
     const QByteArray text = entryText();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw failure(QStringLiteral("Start at login: cannot create the folder of %1.").arg(path));
-    QSaveFile file(path); // flushed by hand: commit() would lose an error of its own flush
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
-        !file.commit())
-        throw failure(QStringLiteral("Start at login: cannot write %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!writeFileAtomically(path, text, &error))
+        throw failure(QStringLiteral("Start at login: cannot write %1: %2").arg(path, error));
     co_return;
 }
 

@@ -1,7 +1,7 @@
-#include "window_sizing/linux/qt_window_sizing.h"
+#include "window_sizing/qt/qt_window_sizing.h"
 
-#include "common/linux/window_limits.h"
 #include "common/publish_service.h"
+#include "common/qt/window_limits.h"
 #include "window_sizing/window_sizing_plugin.h"
 
 namespace pickora::plugins {

@@ -1,7 +1,7 @@
 #include "window_manager/window_manager_plugin.h"
 
 #include "common/publish_service.h"
-#include "window_manager/linux/qt_window_manager.h"
+#include "window_manager/qt/qt_window_manager.h"
 
 void registerWindowManagerPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;

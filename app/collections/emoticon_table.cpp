@@ -1,4 +1,4 @@
-#include "collections/emoticons.h"
+#include "collections/emoticon_table.h"
 
 // The emoticon table is adapted from the Western and Eastern tables of Wikipedia's
 // "List of emoticons" (https://en.wikipedia.org/wiki/List_of_emoticons), by Wikipedia

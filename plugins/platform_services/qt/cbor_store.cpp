@@ -1,13 +1,14 @@
-#include "platform_services/linux/cbor_store.h"
+#include "platform_services/qt/cbor_store.h"
+
+#include "common/log.h"
+#include "common/qt/atomic_file.h"
 
 #include <QCborStreamReader>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace pickora::plugins {
@@ -66,16 +67,17 @@ void CborStore::setAside(const QString& reason) {
     for (int i = 1; QFileInfo::exists(aside); ++i)
         aside = path_ + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(i);
     if (QFile::rename(path_, aside)) {
-        std::fprintf(stderr,
-                     "The store %s cannot be read (%s); it was kept as %s and the store starts empty.\n",
-                     qPrintable(QDir::toNativeSeparators(path_)), qPrintable(reason),
-                     qPrintable(QDir::toNativeSeparators(aside)));
+        qCWarning(lcStore).noquote() << QStringLiteral(
+                                            "The store %1 cannot be read (%2); it was kept as %3 and "
+                                            "the store starts empty.")
+                                            .arg(QDir::toNativeSeparators(path_), reason,
+                                                 QDir::toNativeSeparators(aside));
     } else {
         writable_ = false;
-        std::fprintf(stderr,
-                     "The store %s cannot be read (%s) and cannot be moved aside; the store starts empty and "
-                     "keeps no changes.\n",
-                     qPrintable(QDir::toNativeSeparators(path_)), qPrintable(reason));
+        qCWarning(lcStore).noquote() << QStringLiteral(
+                                            "The store %1 cannot be read (%2) and cannot be moved aside; "
+                                            "the store starts empty and keeps no changes.")
+                                            .arg(QDir::toNativeSeparators(path_), reason);
     }
 }
 
@@ -85,13 +87,10 @@ void CborStore::save(const QCborMap& values) {
             QStringLiteral("The store %1 keeps no changes: its unreadable file is still in the way.")
                 .arg(QDir::toNativeSeparators(path_)));
     const QByteArray bytes = QCborValue(values).toCbor();
-    // The explicit flush matters: QSaveFile::commit() loses an error of its own final flush (a full
-    // disk, say) and would then replace the good file with a cut-off one.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit())
-        throw failure(QStringLiteral("The store %1 cannot be written: %2")
-                          .arg(QDir::toNativeSeparators(path_), file.errorString()));
+    QString error;
+    if (!writeFileAtomically(path_, bytes, &error))
+        throw failure(
+            QStringLiteral("The store %1 cannot be written: %2").arg(QDir::toNativeSeparators(path_), error));
 }
 
 QCoro::Task<std::optional<QCborValue>> CborStore::get(QString key) {

@@ -1,4 +1,4 @@
-#include "common/linux/window_limits.h"
+#include "common/qt/window_limits.h"
 
 #include <QWidget>
 

@@ -1,10 +1,12 @@
-#include "emoji.h"
+#include "emoji_table.h"
 
 namespace pickora {
 namespace {
 #include "emoji_table_data.inc"
 } // namespace
 
-std::span<const EmojiEntry> emojiTable() { return kEmojiTable; }
+std::span<const EmojiEntry> emojiTable() {
+    return kEmojiTable;
+}
 
 } // namespace pickora

@@ -1,4 +1,4 @@
-#include "screen_geometry/linux/qt_screen_geometry.h"
+#include "screen_geometry/qt/qt_screen_geometry.h"
 
 #include "common/publish_service.h"
 #include "screen_geometry/screen_geometry_plugin.h"

@@ -1,7 +1,8 @@
-#include "window_manager/linux/qt_window_manager.h"
+#include "window_manager/qt/qt_window_manager.h"
 
-#include "common/linux/window_limits.h"
-#include "common/linux/x11.h"
+#include "common/log.h"
+#include "common/qt/window_limits.h"
+#include "window_manager/task_bar_hint.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 namespace pickora::plugins {
@@ -155,9 +155,9 @@ void QtWindowManager::emitEvent(const char* name) {
         try {
             listener->onWindowEvent(event);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "A window listener failed on \"%s\": %s\n", name, error.what());
+            qCWarning(lcWindowManager) << "A window listener failed on" << name << ":" << error.what();
         } catch (...) {
-            std::fprintf(stderr, "A window listener failed on \"%s\"\n", name);
+            qCWarning(lcWindowManager) << "A window listener failed on" << name;
         }
     }
 }
@@ -191,8 +191,7 @@ void QtWindowManager::setFrameless(QWidget* w, bool on) {
 }
 
 void QtWindowManager::applySkipTaskbar(QWidget* w) {
-    if (w && w->isVisible() && w->windowHandle())
-        x11::setNetWmState(w->winId(), "_NET_WM_STATE_SKIP_TASKBAR", skipTaskbar_);
+    if (w && w->isVisible() && w->windowHandle()) setSkipTaskbarHint(w, skipTaskbar_);
 }
 
 QCoro::Task<> QtWindowManager::ensureInitialized() {

@@ -1,4 +1,4 @@
-#include "link_opener/linux/desktop_link_opener.h"
+#include "link_opener/qt/desktop_link_opener.h"
 
 #include "common/publish_service.h"
 #include "link_opener/link_opener_plugin.h"

@@ -1,4 +1,4 @@
-#include "native_extensions/linux/qt_clipboard.h"
+#include "native_extensions/qt/qt_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

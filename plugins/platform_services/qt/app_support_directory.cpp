@@ -1,4 +1,4 @@
-#include "platform_services/linux/app_support_directory.h"
+#include "platform_services/qt/app_support_directory.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform_services/linux/package_info_source.h"
+#include "platform_services/qt/package_info_source.h"
 
 #ifndef PICKORA_PACKAGE_VERSION
 #error "PICKORA_PACKAGE_VERSION must come from the build"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QWidget;
+
+namespace pickora {
+
+// Invisible strips and corners along the edges of a frameless window's content, from which the
+// mouse resizes the window (a double click on the top or bottom edge maximises it vertically).
+// They lie over everything else in `host`, so the edge always resizes.
+class ResizeFrame : public QObject {
+    Q_OBJECT
+  public:
+    ResizeFrame(QWidget* host, int zoneSize);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void layoutZones();
+
+    QWidget* host_;
+    int zoneSize_;
+    QList<QWidget*> zones_;
+};
+
+} // namespace pickora

@@ -1,0 +1,9 @@
+#include "utils/log.h"
+
+namespace pickora {
+
+Q_LOGGING_CATEGORY(lcStartup, "pickora.startup")
+Q_LOGGING_CATEGORY(lcWindow, "pickora.window")
+Q_LOGGING_CATEGORY(lcClipboard, "pickora.clipboard")
+
+} // namespace pickora

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The app's diagnostic categories; QT_LOGGING_RULES turns them on and off.
+namespace pickora {
+
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)   // pickora.startup
+Q_DECLARE_LOGGING_CATEGORY(lcWindow)    // pickora.window
+Q_DECLARE_LOGGING_CATEGORY(lcClipboard) // pickora.clipboard
+
+} // namespace pickora

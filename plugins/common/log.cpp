@@ -1,0 +1,8 @@
+#include "common/log.h"
+
+namespace pickora::plugins {
+
+Q_LOGGING_CATEGORY(lcStore, "pickora.store")
+Q_LOGGING_CATEGORY(lcWindowManager, "pickora.windowmanager")
+
+} // namespace pickora::plugins

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The plug-ins' diagnostic categories; QT_LOGGING_RULES turns them on and off.
+namespace pickora::plugins {
+
+Q_DECLARE_LOGGING_CATEGORY(lcStore)         // pickora.store
+Q_DECLARE_LOGGING_CATEGORY(lcWindowManager) // pickora.windowmanager
+
+} // namespace pickora::plugins
