@@ -83,6 +83,7 @@ struct PickoraEngineState {
     void* nextFrameData = nullptr;
     QPointer<EngineView> view;
     AppContext context;
+    std::vector<std::pair<PickoraWindowProcDelegate, void*>> windowProcDelegates;
 
     MessageChannel* channel(const QString& name) {
         auto& slot = channels[name];
@@ -204,9 +205,14 @@ void PickoraViewControllerForceRedraw(PickoraViewControllerRef controller) {
     controller->view->requestFrame();
 }
 
-bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef, void*, unsigned, uintptr_t,
-                                                   intptr_t, intptr_t*) {
-    return false; // no plug-in here works through native window messages
+bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef controller, void* window,
+                                                   unsigned message, uintptr_t wparam, intptr_t lparam,
+                                                   intptr_t* result) {
+    // A copy: a delegate may remove itself while it handles the message.
+    const auto delegates = controller->engine->windowProcDelegates;
+    for (const auto& [delegate, userData] : delegates)
+        if (delegate(window, message, wparam, lparam, userData, result)) return true;
+    return false;
 }
 
 void* PickoraViewGetNativeWindow(PickoraViewRef view) {
@@ -216,6 +222,30 @@ void* PickoraViewGetNativeWindow(PickoraViewRef view) {
 unsigned PickoraDesktopGetDpiForMonitor(void*) {
     return 96;
 } // Qt scales by itself
+
+// The engine writes through the runner's C streams here: flushing is all there is to do.
+void PickoraEngineResyncOutputStreams(void) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+void PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
+                                                              PickoraWindowProcDelegate delegate,
+                                                              void* user_data) {
+    auto& delegates = registrar->engine->windowProcDelegates;
+    for (auto& entry : delegates)
+        if (entry.first == delegate) {
+            entry.second = user_data;
+            return;
+        }
+    delegates.emplace_back(delegate, user_data);
+}
+
+void PickoraPluginRegistrarUnregisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
+                                                                PickoraWindowProcDelegate delegate) {
+    std::erase_if(registrar->engine->windowProcDelegates,
+                  [delegate](const auto& entry) { return entry.first == delegate; });
+}
 
 } // extern "C"
 

@@ -59,6 +59,23 @@ PICKORA_ENGINE_EXPORT void* PickoraViewGetNativeWindow(PickoraViewRef view);
 // The DPI of a monitor (96 when unknown).
 PICKORA_ENGINE_EXPORT unsigned PickoraDesktopGetDpiForMonitor(void* monitor);
 
+// Makes the engine's own standard streams follow the process's, after the runner has given the
+// process a new console.
+PICKORA_ENGINE_EXPORT void PickoraEngineResyncOutputStreams(void);
+
+// Offered every top-level window message before the runner's own handling; answers true (and sets
+// `result`) when it handled the message, which then goes no further.
+typedef bool (*PickoraWindowProcDelegate)(void* window, unsigned message, uintptr_t wparam, intptr_t lparam,
+                                          void* user_data, intptr_t* result);
+// Plug-ins see the top-level window's messages through delegates, offered in the order of
+// registration until one handles the message. Registering a delegate again replaces its user data.
+PICKORA_ENGINE_EXPORT void
+PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
+                                                         PickoraWindowProcDelegate delegate, void* user_data);
+PICKORA_ENGINE_EXPORT void
+PickoraPluginRegistrarUnregisterTopLevelWindowProcDelegate(PickoraPluginRegistrarRef registrar,
+                                                           PickoraWindowProcDelegate delegate);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,109 @@
+// The native extensions on Windows: the clipboard and the keyboard state over their Win32 cores,
+// and the native hot-key service behind the "HotKeyManager" channel, fed by WM_HOTKEY at the
+// runner's window.
+#include "native_extensions/native_extensions_plugin.h"
+
+#include "common/publish_service.h"
+#include "common/windows/top_level_window.h"
+#include "native_extensions/native_extensions.h"
+#include "native_extensions/windows/hot_key_service.h"
+#include "native_extensions/windows/keyboard_layout.h"
+#include "native_extensions/windows/win32_clipboard.h"
+#include "native_extensions/windows/win32_keyboard_state.h"
+
+#include <QVariantMap>
+
+#include <optional>
+
+namespace pickora::plugins {
+
+namespace {
+
+// The runner's window owns what is copied; it is looked up at each write, since the view joins
+// that window only after the plug-ins have been registered.
+class WindowsClipboard final : public Clipboard {
+  public:
+    explicit WindowsClipboard(PickoraPluginRegistrarRef registrar) : registrar_(registrar) {}
+    QCoro::Task<bool> writeText(QString text) override {
+        co_return win::Win32Clipboard(topLevelWindow(registrar_)).writeText(text.toStdWString());
+    }
+
+  private:
+    PickoraPluginRegistrarRef registrar_;
+};
+
+class WindowsKeyboardState final : public KeyboardState {
+  public:
+    QSet<HeldKey> heldKeys() override {
+        const win::HeldKeys held = win::heldKeys();
+        QSet<HeldKey> keys;
+        if (held.control) keys << HeldKey::control;
+        if (held.controlLeft) keys << HeldKey::controlLeft;
+        if (held.controlRight) keys << HeldKey::controlRight;
+        if (held.shift) keys << HeldKey::shift;
+        if (held.alt) keys << HeldKey::alt;
+        if (held.meta) keys << HeldKey::meta;
+        return keys;
+    }
+};
+
+// The native side of "HotKeyManager": "createHotKey" answers the handle or nothing,
+// "destroyHotKey" releases, and each press is sent back as "onHotKey" with the handle. The hot
+// keys belong to the runner's window, found at the first request (the app's requests come after
+// the view has joined that window).
+class HotKeyChannel {
+  public:
+    explicit HotKeyChannel(PickoraPluginRegistrarRef registrar)
+        : registrar_(registrar),
+          channel_(engine::registrarChannel(registrar, QStringLiteral("HotKeyManager"))) {
+        channel_->setNativeHandler([this](const QString& method, const QVariant& arguments) -> QVariant {
+            const QVariantMap map = arguments.toMap();
+            if (method == QLatin1String("createHotKey")) {
+                const win::RawHotKey key{map.value(QStringLiteral("platformCode")).toUInt(),
+                                         map.value(QStringLiteral("alt")).toBool(),
+                                         map.value(QStringLiteral("shift")).toBool(),
+                                         map.value(QStringLiteral("meta")).toBool(),
+                                         map.value(QStringLiteral("control")).toBool()};
+                const auto handle = service().createHotKey(key);
+                return handle ? QVariant(*handle) : QVariant();
+            }
+            if (method == QLatin1String("destroyHotKey"))
+                service().destroyHotKey(map.value(QStringLiteral("handle")).toInt());
+            return {};
+        });
+        PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &HotKeyChannel::delegate, this);
+    }
+
+  private:
+    win::HotKeyService& service() {
+        if (!service_)
+            service_.emplace(topLevelWindow(registrar_),
+                             [this](int handle) { channel_->invokeApp(QStringLiteral("onHotKey"), handle); });
+        return *service_;
+    }
+    static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
+                         intptr_t* result) {
+        auto* that = static_cast<HotKeyChannel*>(self);
+        if (!that->service_ || !that->service_->handleMessage(message, wparam, lparam)) return false;
+        *result = 0;
+        return true;
+    }
+
+    PickoraPluginRegistrarRef registrar_;
+    engine::MessageChannel* channel_;
+    std::optional<win::HotKeyService> service_;
+};
+
+} // namespace
+
+} // namespace pickora::plugins
+
+void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
+    using namespace pickora;
+    using namespace pickora::plugins;
+    publishService<Clipboard>(registrar, kClipboardService, std::make_shared<WindowsClipboard>(registrar));
+    publishService<KeyboardState>(registrar, kKeyboardStateService, std::make_shared<WindowsKeyboardState>());
+    // Hot keys live until the process ends, as the app expects of them.
+    static HotKeyChannel* hotKeys = new HotKeyChannel(registrar);
+    (void)hotKeys;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Cross-builds the Win32 runner and the Windows cores of the plug-ins with mingw-w64 and runs
+# their tests under Wine, on a Wine prefix inside the build folder and a display of its own.
+#   scripts/test-windows.sh [build folder [ctest options]]     (default: build-windows)
+# e.g. scripts/test-windows.sh build-windows -V -R system
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-windows}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+cmake -S "$root/windows" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/windows/toolchain-mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$build" -j 2
+
+export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko prompts: nothing here needs .NET or an HTML engine.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=
+openbox_pid=
+cleanup() {
+  # wineserver first: Wine's processes need the display to end cleanly.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  for pid in $openbox_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+display_file="$build/display"
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$display_file")"
+# Wine waits for a window manager whenever it maps a window; without one each showing costs 2 s.
+openbox --sm-disable >/dev/null 2>&1 &
+openbox_pid=$!
+
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "test-windows: making the Wine prefix"
+  wineboot --init >/dev/null 2>&1
+fi
+wineserver -p || true
+wineboot >/dev/null 2>&1 || true # the desktop process, ready before the first test
+
+# The tests share the display, the clipboard and the registry: one at a time.
+ctest --test-dir "$build" --output-on-failure -j 1 "${@:2}"
