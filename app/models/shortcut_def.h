@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/converts.h"
+#include "models/key_conversions.h"
 
 #include <QCborMap>
 #include <QCborValue>

@@ -1,4 +1,4 @@
-#include "models/converts.h"
+#include "models/key_conversions.h"
 
 #include "collections/logical_key_list.h"
 
