@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, then the unit and
 # screen tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the integration and
-# end-to-end tests drive the desktop's own libraries, whose leaks are not ours to report).
+# end-to-end tests drive the desktop's own libraries, whose leaks are not ours to report), and
+# last a short fuzz round of the web records' parsers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -14,3 +15,6 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build-asan" -j 2 --target unit_tests screen_tests pickora-cli
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j 2 -E '^(e2e|integration)[.]' 
+
+# A short fixed-seed fuzz round of the web records' parsers (clang, libFuzzer, ASan, UBSan).
+"$root/scripts/fuzz.sh" "$root/build-fuzz"

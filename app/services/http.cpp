@@ -52,13 +52,13 @@ class ReplyCollector : public QObject {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] {
             timedOut_ = true;
-            reply_->abort();
+            abortLater();
         });
         timer_.start(limits.timeout);
     }
 
     void drain() {
-        if (tooLarge_ || !reply_) return;
+        if (tooLarge_ || timedOut_ || !reply_) return;
         body_ += reply_->readAll();
         if (body_.size() > limits_.maxBody) refuse();
     }
@@ -71,7 +71,13 @@ class ReplyCollector : public QObject {
     void refuse() {
         tooLarge_ = true;
         body_.clear();
-        reply_->abort();
+        abortLater();
+    }
+
+    // Aborting finishes the reply, which resumes the awaiting coroutine at once, and that ends
+    // this collector's life: so abort from the event loop, never from inside our own slot.
+    void abortLater() {
+        if (reply_) QMetaObject::invokeMethod(reply_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     }
 
     QPointer<QNetworkReply> reply_;
