@@ -15,14 +15,16 @@ QByteArray fixture(const char* name) {
 
 void TenorFullPage(benchmark::State& state) {
     const QByteArray body = fixture("tenor_full.json");
-    for (auto _ : state) benchmark::DoNotOptimize(pickora::TenorResponsePage::parse(body));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickora::TenorResponsePage::parse(body));
     state.SetBytesProcessed(state.iterations() * body.size());
 }
 BENCHMARK(TenorFullPage)->Unit(benchmark::kMicrosecond);
 
 void GiphyFullPage(benchmark::State& state) {
     const QByteArray body = fixture("giphy_full.json");
-    for (auto _ : state) benchmark::DoNotOptimize(pickora::GiphyCollection::parse(body));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickora::GiphyCollection::parse(body));
     state.SetBytesProcessed(state.iterations() * body.size());
 }
 BENCHMARK(GiphyFullPage)->Unit(benchmark::kMicrosecond);
@@ -30,13 +32,15 @@ BENCHMARK(GiphyFullPage)->Unit(benchmark::kMicrosecond);
 // The JSON decoding alone, to show what the records add.
 void TenorJsonOnly(benchmark::State& state) {
     const QByteArray body = fixture("tenor_full.json");
-    for (auto _ : state) benchmark::DoNotOptimize(pickora::parseJsonObject(body));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickora::parseJsonObject(body));
 }
 BENCHMARK(TenorJsonOnly)->Unit(benchmark::kMicrosecond);
 
 void GiphyJsonOnly(benchmark::State& state) {
     const QByteArray body = fixture("giphy_full.json");
-    for (auto _ : state) benchmark::DoNotOptimize(pickora::parseJsonObject(body));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickora::parseJsonObject(body));
 }
 BENCHMARK(GiphyJsonOnly)->Unit(benchmark::kMicrosecond);
 

@@ -52,7 +52,8 @@ QCoro::Task<Outcome> fromTenor(QString query) {
                                        : pickora::tenorProvider().search(query, QString());
         const auto page = co_await std::move(request);
         for (const auto& gif : page.results)
-            if (auto url = pickora::tenorGifAddress(gif)) out.items.push_back({"tenor", gif.id, *url, gif.content_description});
+            if (auto url = pickora::tenorGifAddress(gif))
+                out.items.push_back({"tenor", gif.id, *url, gif.content_description});
     } catch (...) {
         error = std::current_exception();
     }
@@ -64,13 +65,15 @@ QCoro::Task<Outcome> fromGiphy(QString query) {
     Outcome out;
     std::exception_ptr error;
     try {
-        auto request = query.isEmpty() ? pickora::giphyProvider().trending(0) : pickora::giphyProvider().search(query, 0);
+        auto request = query.isEmpty() ? pickora::giphyProvider().trending(0)
+                                       : pickora::giphyProvider().search(query, 0);
         const auto page = co_await std::move(request);
         if (page.data)
             for (const auto& gif : *page.data)
                 if (gif)
                     if (auto url = pickora::giphyGifAddress(*gif))
-                        out.items.push_back({"giphy", gif->id.value_or(QString()), *url, gif->title.value_or(QString())});
+                        out.items.push_back(
+                            {"giphy", gif->id.value_or(QString()), *url, gif->title.value_or(QString())});
     } catch (...) {
         error = std::current_exception();
     }

@@ -66,7 +66,8 @@ QueryClient::QueryClient(QuerySettings settings, QObject* parent)
 
 QueryClient::~QueryClient() {
     // The queries are children and refer to settings_: delete them while it still exists.
-    for (const auto& q : std::as_const(queries_)) delete q.data();
+    for (const auto& q : std::as_const(queries_))
+        delete q.data();
 }
 
 void QueryClient::sweep() {
@@ -110,7 +111,8 @@ bool always(const std::exception_ptr&) {
 }
 
 template <class Q, class Pos>
-Q& obtain(QueryClient& client, const QString& key, Pos first, typename Q::Recorded recorded, bool fetchesOnOwn) {
+Q& obtain(QueryClient& client, const QString& key, Pos first, typename Q::Recorded recorded,
+          bool fetchesOnOwn) {
     return client.obtain<Q>(key, [&](const QuerySettings& settings, QObject* parent) {
         return new Q(key, std::move(first), std::move(recorded), fetchesOnOwn, settings, parent);
     });
@@ -118,9 +120,11 @@ Q& obtain(QueryClient& client, const QString& key, Pos first, typename Q::Record
 
 } // namespace
 
-TenorQuery& Queries::useTenorSearch(QueryClient& client, QObject* screen, const QString& text, const Tenor& tenor) {
+TenorQuery& Queries::useTenorSearch(QueryClient& client, QObject* screen, const QString& text,
+                                    const Tenor& tenor) {
     auto& q = obtain<TenorQuery>(client, QStringLiteral("tenor_search"), QString(), isTenorException, false);
-    q.replaceFetch([t = &tenor, text](QString pos) { return t->search(text, std::move(pos)); }, tenorNextPage);
+    q.replaceFetch([t = &tenor, text](QString pos) { return t->search(text, std::move(pos)); },
+                   tenorNextPage);
     q.watch(screen);
     return q;
 }

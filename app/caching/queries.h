@@ -150,7 +150,8 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
                 stale.push_back(e.position);
         if (stale.empty()) return;
         StartGuard guard(*this);
-        for (const auto& p : stale) start(p);
+        for (const auto& p : stale)
+            start(p);
     }
 
     void firstFetch() override {
@@ -172,9 +173,11 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
     void refreshAll() override {
         if (starting_) return;
         std::vector<Pos> positions;
-        for (const auto& e : entries_) positions.push_back(e.position);
+        for (const auto& e : entries_)
+            positions.push_back(e.position);
         StartGuard guard(*this);
-        for (const auto& p : positions) start(p);
+        for (const auto& p : positions)
+            start(p);
     }
 
   private:
@@ -195,8 +198,10 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
     }
 
     Entry& entryFor(const Pos& position) {
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.position == position; });
-        Entry entry = it == entries_.end() ? Entry{position, std::nullopt, nullptr, {}, false} : std::move(*it);
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const Entry& e) { return e.position == position; });
+        Entry entry =
+            it == entries_.end() ? Entry{position, std::nullopt, nullptr, {}, false} : std::move(*it);
         if (it != entries_.end()) entries_.erase(it);
         entries_.push_back(std::move(entry));
         return entries_.back();
@@ -306,7 +311,8 @@ struct Queries {
     static GiphyQuery& useGiphyGet(QueryClient& client, QObject* screen);
 
     // The same with given service clients instead of the process-wide providers.
-    static TenorQuery& useTenorSearch(QueryClient& client, QObject* screen, const QString& text, const Tenor& tenor);
+    static TenorQuery& useTenorSearch(QueryClient& client, QObject* screen, const QString& text,
+                                      const Tenor& tenor);
     static TenorQuery& useTenorGet(QueryClient& client, QObject* screen, const Tenor& tenor);
     static GiphyQuery& useGiphySearch(QueryClient& client, QObject* screen, const QString& text,
                                       const GiphyClient& giphy);

@@ -13,7 +13,8 @@ template <size_t N>
 QString xorKey(const std::array<std::uint16_t, N>& a, const std::array<std::uint16_t, N>& b) {
     QString key;
     key.reserve(qsizetype(N));
-    for (size_t i = 0; i < N; ++i) key += QChar(char16_t(a[i] ^ b[i]));
+    for (size_t i = 0; i < N; ++i)
+        key += QChar(char16_t(a[i] ^ b[i]));
     return key;
 }
 
@@ -22,8 +23,8 @@ QUrl baseOverride(const QProcessEnvironment& env, const char* name, const QUrl& 
     if (text.isEmpty()) return fallback;
     const QUrl url(text, QUrl::StrictMode);
     if (Env::acceptableBase(url, withPath)) return url.adjusted(QUrl::StripTrailingSlash);
-    qCWarning(lcServices, "%s is not an https address (or http on a loopback address); using the built-in one",
-              name);
+    qCWarning(lcServices,
+              "%s is not an https address (or http on a loopback address); using the built-in one", name);
     return fallback;
 }
 
@@ -38,7 +39,8 @@ QString Env::builtInGiphyKey() {
 }
 
 bool Env::acceptableBase(const QUrl& url, bool withPath) {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
+        url.hasFragment())
         return false;
     if (!withPath && !url.path().isEmpty() && url.path() != QLatin1String("/")) return false;
     if (url.scheme() == QLatin1String("https")) return true;
@@ -50,10 +52,12 @@ bool Env::acceptableBase(const QUrl& url, bool withPath) {
 
 EnvValues Env::load(const QProcessEnvironment& env) {
     EnvValues v;
-    v.tenor = env.contains(QStringLiteral("PICKORA_TENOR_KEY")) ? env.value(QStringLiteral("PICKORA_TENOR_KEY"))
-                                                                : builtInTenorKey();
-    v.giphy = env.contains(QStringLiteral("PICKORA_GIPHY_KEY")) ? env.value(QStringLiteral("PICKORA_GIPHY_KEY"))
-                                                                : builtInGiphyKey();
+    v.tenor = env.contains(QStringLiteral("PICKORA_TENOR_KEY"))
+                  ? env.value(QStringLiteral("PICKORA_TENOR_KEY"))
+                  : builtInTenorKey();
+    v.giphy = env.contains(QStringLiteral("PICKORA_GIPHY_KEY"))
+                  ? env.value(QStringLiteral("PICKORA_GIPHY_KEY"))
+                  : builtInGiphyKey();
     QUrl tenor;
     tenor.setScheme(QStringLiteral("https"));
     tenor.setHost(QString::fromLatin1(env_config::kTenorHost));

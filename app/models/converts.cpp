@@ -66,7 +66,8 @@ QSizeF dimsFromJson(const Json& list) {
 }
 
 Json dimsToJson(QSizeF size) {
-    return Json::array({static_cast<qint64>(std::trunc(size.width())), static_cast<qint64>(std::trunc(size.height()))});
+    return Json::array(
+        {static_cast<qint64>(std::trunc(size.width())), static_cast<qint64>(std::trunc(size.height()))});
 }
 
 namespace json {
@@ -121,7 +122,8 @@ QStringList texts(const Json& value, std::string_view key) {
     if (!value.is_array()) wrongType(value, key, "a list");
     QStringList out;
     out.reserve(qsizetype(value.size()));
-    for (const auto& e : value) out.push_back(text(e, key));
+    for (const auto& e : value)
+        out.push_back(text(e, key));
     return out;
 }
 

@@ -55,9 +55,13 @@ QStringList texts(const Json& value, std::string_view key);
 // A URI in text form; a text that is no URI is an error.
 QUrl uri(const Json& value, std::string_view key);
 
-inline Json fromText(const QString& s) { return s.toStdString(); }
+inline Json fromText(const QString& s) {
+    return s.toStdString();
+}
 // The text form of an address, fully encoded.
-inline Json fromUri(const QUrl& u) { return u.toString(QUrl::FullyEncoded).toStdString(); }
+inline Json fromUri(const QUrl& u) {
+    return u.toString(QUrl::FullyEncoded).toStdString();
+}
 
 } // namespace json
 

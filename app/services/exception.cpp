@@ -22,12 +22,15 @@ QString tenorText(int status, const QString& address, const QString& body) {
         .arg(address, QString::number(status), body);
 }
 QString giphyText(int status, const QString& body) {
-    return QStringLiteral("GiphyClientError{statusCode: %1, exception: %2}").arg(QString::number(status), body);
+    return QStringLiteral("GiphyClientError{statusCode: %1, exception: %2}")
+        .arg(QString::number(status), body);
 }
 } // namespace
 
-TenorException::TenorException(int statusCode, const QString& address, const QString& body, const QString& key)
-    : std::runtime_error(tenorText(statusCode, redactKeys(address, key), redactKeys(body, key)).toStdString()),
+TenorException::TenorException(int statusCode, const QString& address, const QString& body,
+                               const QString& key)
+    : std::runtime_error(
+          tenorText(statusCode, redactKeys(address, key), redactKeys(body, key)).toStdString()),
       statusCode_(statusCode), address_(redactKeys(address, key)), body_(redactKeys(body, key)) {}
 
 QString TenorException::toString() const {

@@ -23,9 +23,10 @@ QUrl GiphyClient::searchAddress(const QString& q, qint64 offset) const {
 }
 
 QUrl GiphyClient::trendingAddress(qint64 offset) const {
-    return authorised(QStringLiteral("v1/gifs/trending"), {{QStringLiteral("offset"), QString::number(offset)},
-                                                           {QStringLiteral("limit"), QStringLiteral("10")},
-                                                           {QStringLiteral("rating"), QStringLiteral("g")}});
+    return authorised(QStringLiteral("v1/gifs/trending"),
+                      {{QStringLiteral("offset"), QString::number(offset)},
+                       {QStringLiteral("limit"), QStringLiteral("10")},
+                       {QStringLiteral("rating"), QStringLiteral("g")}});
 }
 
 QCoro::Task<GiphyCollection> GiphyClient::search(QString q, qint64 offset) const {

@@ -28,7 +28,8 @@ QCoro::Task<TenorResponsePage> Tenor::request(QString endpoint, std::optional<QS
     const QUrl url = address(endpoint, q ? &*q : nullptr, pos);
     HttpAnswer answer = co_await httpGet(*manager_, url, limits_, key_);
     if (answer.status != 200)
-        throw TenorException(answer.status, url.toString(QUrl::FullyEncoded), QString::fromUtf8(answer.body), key_);
+        throw TenorException(answer.status, url.toString(QUrl::FullyEncoded), QString::fromUtf8(answer.body),
+                             key_);
     co_return TenorResponsePage::parse(answer.body);
 }
 

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pickora::Json out = page.toJson();
         (void)out.dump();
         // "created" goes out as an integer; written back as a real it must read back the same.
-        for (auto& r : out["results"]) r["created"] = double(r["created"].get<std::int64_t>());
+        for (auto& r : out["results"])
+            r["created"] = double(r["created"].get<std::int64_t>());
         const auto again = pickora::TenorResponsePage::fromJson(out);
         if (again.results.size() != page.results.size() || again.next != page.next) std::abort();
         for (size_t i = 0; i < page.results.size(); ++i) {

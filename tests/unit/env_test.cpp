@@ -8,7 +8,8 @@ using namespace pickora;
 namespace {
 QProcessEnvironment environment(std::initializer_list<std::pair<const char*, const char*>> values) {
     QProcessEnvironment env;
-    for (const auto& [k, v] : values) env.insert(QString::fromLatin1(k), QString::fromUtf8(v));
+    for (const auto& [k, v] : values)
+        env.insert(QString::fromLatin1(k), QString::fromUtf8(v));
     return env;
 }
 } // namespace

@@ -19,7 +19,8 @@ QByteArray fixture(const char* name) {
 
 std::vector<std::string> keysOf(const Json& j) {
     std::vector<std::string> out;
-    for (const auto& [k, v] : j.items()) out.push_back(k);
+    for (const auto& [k, v] : j.items())
+        out.push_back(k);
     return out;
 }
 
@@ -41,7 +42,8 @@ TEST(GiphyRecords, FullPage) {
     EXPECT_FALSE(gif.user->suppressChrome);
     EXPECT_EQ(gif.images->fixedWidth->width, "200");
     EXPECT_EQ(gif.images->original->frames, "24");
-    EXPECT_EQ(gif.images->w480Still->url.value_or("").endsWith("480w_s.jpg?cid=790b7611&rid=480w_s.jpg&ct=g"), true);
+    EXPECT_EQ(gif.images->w480Still->url.value_or("").endsWith("480w_s.jpg?cid=790b7611&rid=480w_s.jpg&ct=g"),
+              true);
     EXPECT_EQ(giphyGifAddress(gif),
               "https://i.giphy.com/media/v1.Y2lkPTc5MGI3NjEx/3o7btPCcdNniyf0ArS01/200w.gif");
     EXPECT_EQ(gif.importDatetime->toIso8601(), "2016-05-17T12:58:33.000");
@@ -67,14 +69,16 @@ TEST(GiphyRecords, AbsentDataAndNullEntries) {
     EXPECT_FALSE((*withNull.data)[0]);
     EXPECT_EQ((*withNull.data)[1]->id, "x");
     EXPECT_FALSE(giphyGifAddress(*(*withNull.data)[1]));
-    EXPECT_EQ(withNull.toJson().at("data"), Json::parse(R"([null,{"title":null,"type":null,"id":"x","slug":null,
+    EXPECT_EQ(withNull.toJson().at("data"),
+              Json::parse(R"([null,{"title":null,"type":null,"id":"x","slug":null,
       "url":null,"bitly_gif_url":null,"bitly_url":null,"embed_url":null,"username":null,"source":null,
       "rating":null,"content_url":null,"source_tld":null,"source_post_url":null,"is_sticker":null,
       "import_datetime":null,"trending_datetime":null,"user":null,"images":null}])"));
 }
 
 TEST(GiphyRecords, TypeErrors) {
-    EXPECT_THROW(GiphyCollection::parse(R"({"data":[{"images":{"fixed_width":{"width":200}}}]})"), FormatError);
+    EXPECT_THROW(GiphyCollection::parse(R"({"data":[{"images":{"fixed_width":{"width":200}}}]})"),
+                 FormatError);
     EXPECT_THROW(GiphyCollection::parse(R"({"data":{}})"), FormatError);
     EXPECT_THROW(GiphyCollection::parse(R"({"data":[1]})"), FormatError);
     EXPECT_THROW(GiphyCollection::parse(R"({"data":["x"]})"), FormatError);
@@ -98,14 +102,16 @@ TEST(GiphyRecords, TextForms) {
     GiphyLoopingImage looping;
     looping.mp4 = "m";
     EXPECT_EQ(looping.toString(), "GiphyLoopingImage{mp4: m, mp4Size: null}");
-    const auto page = GiphyCollection::parse(R"({"data":[null,{"id":"x","import_datetime":"2016-05-17 12:58:33",
+    const auto page =
+        GiphyCollection::parse(R"({"data":[null,{"id":"x","import_datetime":"2016-05-17 12:58:33",
       "images":{"looping":{"mp4":"m"}}}],"pagination":{"count":2}})");
     const QString text = page.toString();
     EXPECT_TRUE(text.startsWith("GiphyCollection{data: [null, GiphyGif{title: null, type: null, id: x, "));
     EXPECT_TRUE(text.contains("importDatetime: 2016-05-17T12:58:33.000, trendingDatetime: null, user: null, "
                               "images: GiphyImages{fixedHeightStill: null"));
     EXPECT_TRUE(text.contains("looping: GiphyLoopingImage{mp4: m, mp4Size: null}"));
-    EXPECT_TRUE(text.endsWith("pagination: GiphyPagination{totalCount: null, count: 2, offset: null}, meta: null}"));
+    EXPECT_TRUE(
+        text.endsWith("pagination: GiphyPagination{totalCount: null, count: 2, offset: null}, meta: null}"));
 }
 
 TEST(GiphyRecords, EqualityAndHash) {
@@ -136,10 +142,11 @@ TEST(GiphyRecords, JsonRoundTrip) {
     const Json out = page.toJson();
     EXPECT_EQ(keysOf(out), (std::vector<std::string>{"data", "pagination", "meta"}));
     const Json& gif = out.at("data")[0];
-    EXPECT_EQ(keysOf(gif), (std::vector<std::string>{"title", "type", "id", "slug", "url", "bitly_gif_url", "bitly_url",
-                                                     "embed_url", "username", "source", "rating", "content_url",
-                                                     "source_tld", "source_post_url", "is_sticker", "import_datetime",
-                                                     "trending_datetime", "user", "images"}));
+    EXPECT_EQ(keysOf(gif),
+              (std::vector<std::string>{"title", "type", "id", "slug", "url", "bitly_gif_url", "bitly_url",
+                                        "embed_url", "username", "source", "rating", "content_url",
+                                        "source_tld", "source_post_url", "is_sticker", "import_datetime",
+                                        "trending_datetime", "user", "images"}));
     EXPECT_EQ(keysOf(gif.at("images")).size(), 24u);
     EXPECT_EQ(keysOf(gif.at("images")).back(), "480w_still");
     EXPECT_EQ(keysOf(gif.at("user")).size(), 18u);
@@ -151,8 +158,9 @@ TEST(GiphyRecords, JsonRoundTrip) {
 
 TEST(GiphyClientError, TextForm) {
     const GiphyClientError e(403, "{\"message\":\"Invalid authentication credentials\"}");
-    EXPECT_EQ(e.toString(),
-              "GiphyClientError{statusCode: 403, exception: {\"message\":\"Invalid authentication credentials\"}}");
+    EXPECT_EQ(
+        e.toString(),
+        "GiphyClientError{statusCode: 403, exception: {\"message\":\"Invalid authentication credentials\"}}");
     EXPECT_EQ(std::string(e.what()), e.toString().toStdString());
     const GiphyClientError echo(401, "bad api_key=ABCDEF for https://x/v1?api_key=ABCDEF", "ABCDEF");
     EXPECT_FALSE(echo.toString().contains("ABCDEF"));
@@ -197,10 +205,10 @@ TEST(GiphyDateTime, CarryRules) {
 }
 
 TEST(GiphyDateTime, Refused) {
-    for (const char* bad : {"", "yesterday", "2016-5-17", "16-05-17", "2016-05-17T1", "2016-05-17 12:58:33Q",
-                            "2016-05-17 12:58:33+2", "2016-05-17Z", "1234567-01-01", "2016-05-17 12:58:33.",
-                            "2016-05-17t12:00", "２０１６-05-17", "999999-01-01", "-999999-01-01",
-                            " 2016-05-17"}) {
+    for (const char* bad :
+         {"", "yesterday", "2016-5-17", "16-05-17", "2016-05-17T1", "2016-05-17 12:58:33Q",
+          "2016-05-17 12:58:33+2", "2016-05-17Z", "1234567-01-01", "2016-05-17 12:58:33.", "2016-05-17t12:00",
+          "２０１６-05-17", "999999-01-01", "-999999-01-01", " 2016-05-17"}) {
         EXPECT_THROW(GiphyDateTime::parse(QString::fromUtf8(bad)), FormatError) << bad;
     }
 }

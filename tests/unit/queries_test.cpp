@@ -121,7 +121,9 @@ class QueriesTest : public ::testing::Test {
             delays.push_back(d);
             co_return;
         };
-        s.reportError = [this](const QString& key, std::exception_ptr e) { reported.push_back(key + ": " + failureText(e)); };
+        s.reportError = [this](const QString& key, std::exception_ptr e) {
+            reported.push_back(key + ": " + failureText(e));
+        };
         return s;
     }
 
@@ -132,7 +134,8 @@ class QueriesTest : public ::testing::Test {
     }
     GiphyQuery& giphyQuery() {
         return client.obtain<GiphyQuery>("giphy_get", [&](const QuerySettings& s, QObject* parent) {
-            return new GiphyQuery("giphy_get", 0, [](const std::exception_ptr&) { return true; }, true, s, parent);
+            return new GiphyQuery(
+                "giphy_get", 0, [](const std::exception_ptr&) { return true; }, true, s, parent);
         });
     }
 
@@ -246,7 +249,8 @@ TEST_F(QueriesTest, GiphyRecordsEveryFailure) {
     auto& q = giphyQuery();
     q.replaceFetch(giphy.fetch(), giphyNextPage);
     q.watch(&screen);
-    for (size_t i = 0; i < 3; ++i) giphy.fail(i, TransportError(3, "host not found"));
+    for (size_t i = 0; i < 3; ++i)
+        giphy.fail(i, TransportError(3, "host not found"));
     EXPECT_TRUE(q.entries().back().error);
     EXPECT_FALSE(q.hasData());
     EXPECT_FALSE(q.hasNextPage());
@@ -320,7 +324,7 @@ TEST_F(QueriesTest, MendOlderAnswerNeverReplacesANewerOne) {
     q.replaceFetch(tenor.fetch("dog"), tenorNextPage);
     q.refreshAll(); // call 2
     q.replaceFetch(tenor.fetch("dogs"), tenorNextPage);
-    q.refreshAll(); // call 3
+    q.refreshAll();                             // call 3
     tenor.answer(2, tenorPage(10, "n", "dog")); // older, arrives first: dropped as well
     EXPECT_EQ(q.pages()[0]->results[0].id, "cat0");
     tenor.fail(3, FormatError("x")); // the newer one fails: its retry is the one that counts
@@ -336,7 +340,8 @@ TEST_F(QueriesTest, MendAFailedNextPageHidesNothingAndIsTriedAgain) {
     q.watch(&screen);
     giphy.answer(0, giphyPage(10));
     q.loadNextPage();
-    for (size_t i = 1; i <= 3; ++i) giphy.fail(i, GiphyClientError(500, "oops"));
+    for (size_t i = 1; i <= 3; ++i)
+        giphy.fail(i, GiphyClientError(500, "oops"));
     ASSERT_EQ(q.entries().size(), 2u);
     EXPECT_TRUE(q.entries().back().error);
     EXPECT_TRUE(q.hasData()); // the tab keeps showing the first page
@@ -420,7 +425,8 @@ TEST_F(QueriesTest, AnswerAfterTheQueryWentAwayIsHarmless) {
     {
         QueryClient local(settings());
         auto& q = local.obtain<GiphyQuery>("giphy_get", [&](const QuerySettings& s, QObject* parent) {
-            return new GiphyQuery("giphy_get", 0, [](const std::exception_ptr&) { return true; }, true, s, parent);
+            return new GiphyQuery(
+                "giphy_get", 0, [](const std::exception_ptr&) { return true; }, true, s, parent);
         });
         q.replaceFetch(giphy.fetch(), giphyNextPage);
         q.watch(&screen);

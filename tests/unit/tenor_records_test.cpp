@@ -19,7 +19,8 @@ QByteArray fixture(const char* name) {
 }
 
 Json minimalGif() {
-    return Json::parse(R"({"id":"1","title":"t","url":"https://tenor.com/x.gif","itemurl":"https://tenor.com/view/x",
+    return Json::parse(
+        R"({"id":"1","title":"t","url":"https://tenor.com/x.gif","itemurl":"https://tenor.com/view/x",
       "content_description":"d","created":1.5,"tags":["a"],"flags":[],"hasaudio":false,
       "media_formats":{"tinygif":{"url":"https://media.tenor.com/a/tiny.gif","duration":2.5,"preview":"",
       "dims":[220,124.7],"size":1234}}})");
@@ -80,7 +81,8 @@ TEST(TenorRecords, OptionalMembersAbsentAreNoneAndWrittenAsNull) {
 
 TEST(TenorRecords, NoTinygif) {
     Json j = minimalGif();
-    j["media_formats"] = Json::parse(R"({"gif":{"url":"https://m/a.gif","duration":0,"preview":"","dims":[1,2],"size":1}})");
+    j["media_formats"] =
+        Json::parse(R"({"gif":{"url":"https://m/a.gif","duration":0,"preview":"","dims":[1,2],"size":1}})");
     const auto gif = TenorGif::fromJson(j);
     EXPECT_EQ(gif.tinygif(), nullptr);
     EXPECT_FALSE(tenorGifAddress(gif));
@@ -92,7 +94,8 @@ TEST(TenorRecords, CreatedIsMillisecondsTruncated) {
     EXPECT_EQ(gif.created.timeSpec(), Qt::LocalTime);
     EXPECT_EQ(gif.toJson().at("created"), Json(1));
     EXPECT_TRUE(gif.toJson().at("created").is_number_integer());
-    EXPECT_EQ(unixToDateTime(1700000000.9).toUTC(), QDateTime::fromString("1970-01-20T16:13:20Z", Qt::ISODate));
+    EXPECT_EQ(unixToDateTime(1700000000.9).toUTC(),
+              QDateTime::fromString("1970-01-20T16:13:20Z", Qt::ISODate));
     EXPECT_EQ(unixToDateTime(-2.7).toMSecsSinceEpoch(), -2);
 }
 
@@ -146,8 +149,8 @@ TEST(TenorRecords, TypeRules) {
     EXPECT_NE(failure(withFormat("duration", "3")), "");
     EXPECT_NE(failure(withFormat("url", 3)), "");
     EXPECT_NE(failure(withFormat("preview", nullptr)), "");
-    for (const char* key : {"id", "title", "url", "itemurl", "content_description", "created", "tags", "flags",
-                            "hasaudio", "media_formats"}) {
+    for (const char* key : {"id", "title", "url", "itemurl", "content_description", "created", "tags",
+                            "flags", "hasaudio", "media_formats"}) {
         Json j = minimalGif();
         j.erase(key);
         EXPECT_NE(failure(j), "") << key;
@@ -176,8 +179,9 @@ TEST(TenorRecords, PageRules) {
     EXPECT_THROW(TenorResponsePage::parse(R"({"results":[1],"next":""})"), FormatError);
     EXPECT_THROW(TenorResponsePage::parse(R"({"results":{},"next":""})"), FormatError);
     EXPECT_THROW(TenorResponsePage::parse(R"({"results":[],"next":5})"), FormatError);
-    EXPECT_THROW(TenorResponsePage::parse("{\"results\":[],\"next\":\"\xff\"}"), FormatError); // invalid UTF-8
-    EXPECT_THROW(TenorResponsePage::parse(R"({"results":[],"next":"")"), FormatError);       // truncated
+    EXPECT_THROW(TenorResponsePage::parse("{\"results\":[],\"next\":\"\xff\"}"),
+                 FormatError);                                                         // invalid UTF-8
+    EXPECT_THROW(TenorResponsePage::parse(R"({"results":[],"next":"")"), FormatError); // truncated
     EXPECT_EQ(TenorResponsePage::parse(R"({"results":[],"next":"x"})").next, "x");
 }
 
@@ -185,16 +189,19 @@ TEST(TenorRecords, JsonRoundTrip) {
     const auto page = TenorResponsePage::parse(fixture("tenor_full.json"));
     const Json out = page.toJson();
     std::vector<std::string> keys;
-    for (const auto& [k, v] : out.at("results")[0].items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "url", "itemurl", "content_description", "created",
-                                              "tags", "flags", "hasaudio", "hascaption", "bg_color",
-                                              "media_formats"}));
+    for (const auto& [k, v] : out.at("results")[0].items())
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "url", "itemurl", "content_description",
+                                              "created", "tags", "flags", "hasaudio", "hascaption",
+                                              "bg_color", "media_formats"}));
     std::vector<std::string> formatKeys;
-    for (const auto& [k, v] : out.at("results")[0].at("media_formats").at("gif").items()) formatKeys.push_back(k);
+    for (const auto& [k, v] : out.at("results")[0].at("media_formats").at("gif").items())
+        formatKeys.push_back(k);
     EXPECT_EQ(formatKeys, (std::vector<std::string>{"url", "duration", "preview", "dims", "size"}));
     // created goes out as an integer, so it reads back only once written as a real: compare the rest.
     Json again = out;
-    for (auto& r : again["results"]) r["created"] = double(r["created"].get<qint64>());
+    for (auto& r : again["results"])
+        r["created"] = double(r["created"].get<qint64>());
     const auto back = TenorResponsePage::fromJson(again);
     EXPECT_EQ(back.results.size(), 10u);
     EXPECT_EQ(back.toJson(), out);
@@ -204,8 +211,9 @@ TEST(TenorException, TextFormRedactsTheKey) {
     const TenorException e(429, "https://tenor.googleapis.com/v2/search?key=SECRETKEY123&q=cat&limit=10&pos=",
                            "{\"error\":\"rate limited\"}", "SECRETKEY123");
     EXPECT_EQ(e.statusCode(), 429);
-    EXPECT_EQ(e.toString(), "TenorException: Failed to get https://tenor.googleapis.com/v2/search?key=REDACTED&q=cat"
-                            "&limit=10&pos= with 429 status code\nResponse: {\"error\":\"rate limited\"}");
+    EXPECT_EQ(e.toString(),
+              "TenorException: Failed to get https://tenor.googleapis.com/v2/search?key=REDACTED&q=cat"
+              "&limit=10&pos= with 429 status code\nResponse: {\"error\":\"rate limited\"}");
     EXPECT_EQ(std::string(e.what()), e.toString().toStdString());
     const TenorException echo(400, "https://h/v2/featured?key=K1&limit=10&pos=", "bad key K1", "K1");
     EXPECT_FALSE(echo.toString().contains("K1"));

@@ -19,7 +19,8 @@ GiphyGifList GiphyGifList::fromJson(const Json& j) {
 
 Json GiphyGifList::toJson() const {
     Json list = Json::array();
-    for (const auto& e : *entries_) list.push_back(e ? e->toJson() : Json(nullptr));
+    for (const auto& e : *entries_)
+        list.push_back(e ? e->toJson() : Json(nullptr));
     return list;
 }
 

@@ -15,8 +15,8 @@ struct GiphyPagination : GiphyRecord<GiphyPagination> {
     std::optional<qint64> totalCount, count, offset;
     static constexpr auto fields() {
         using R = GiphyPagination;
-        return std::tuple{field("total_count", "totalCount", &R::totalCount), field("count", "count", &R::count),
-                          field("offset", "offset", &R::offset)};
+        return std::tuple{field("total_count", "totalCount", &R::totalCount),
+                          field("count", "count", &R::count), field("offset", "offset", &R::offset)};
     }
 };
 

@@ -62,13 +62,15 @@ QString pad(qint64 n, int width) {
 
 GiphyDateTime GiphyDateTime::parse(const QString& text) {
     // Dart's DateTime.parse shape, with ASCII digits only.
-    static const QRegularExpression shape(QStringLiteral(
-        "^([+-]?[0-9]{4,6})-?([0-9][0-9])-?([0-9][0-9])"
-        "(?:[ T]([0-9][0-9])(?::?([0-9][0-9])(?::?([0-9][0-9])(?:[.,]([0-9]+))?)?)?"
-        "( ?[zZ]| ?([-+])([0-9][0-9])(?::?([0-9][0-9]))?)?)?$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^([+-]?[0-9]{4,6})-?([0-9][0-9])-?([0-9][0-9])"
+                       "(?:[ T]([0-9][0-9])(?::?([0-9][0-9])(?::?([0-9][0-9])(?:[.,]([0-9]+))?)?)?"
+                       "( ?[zZ]| ?([-+])([0-9][0-9])(?::?([0-9][0-9]))?)?)?$"));
     const auto m = shape.match(text);
     if (!m.hasMatch()) fail(text, "not ISO 8601");
-    auto number = [&](int i) { return m.capturedView(i).isEmpty() ? qint64(0) : m.capturedView(i).toLongLong(); };
+    auto number = [&](int i) {
+        return m.capturedView(i).isEmpty() ? qint64(0) : m.capturedView(i).toLongLong();
+    };
     qint64 year = number(1);
     qint64 month = number(2) - 1; // zero-based, carried into the year
     const qint64 day = number(3);
@@ -77,7 +79,8 @@ GiphyDateTime GiphyDateTime::parse(const QString& text) {
     const qint64 second = number(6);
     qint64 fraction = 0; // microseconds: the first six digits, the rest dropped
     const auto digits = m.capturedView(7);
-    for (int i = 0; i < 6; ++i) fraction = fraction * 10 + (i < digits.size() ? digits[i].unicode() - u'0' : 0);
+    for (int i = 0; i < 6; ++i)
+        fraction = fraction * 10 + (i < digits.size() ? digits[i].unicode() - u'0' : 0);
     bool utc = false;
     if (m.capturedLength(8) > 0) {
         utc = true;
@@ -90,7 +93,8 @@ GiphyDateTime GiphyDateTime::parse(const QString& text) {
     month -= floorDiv(month, 12) * 12;
     const qint64 dayCount = daysFromCivil(year, month + 1, 1) + (day - 1);
     if (std::llabs(dayCount) > kMaxDays + 1) fail(text, "out of range");
-    const auto total = days(dayCount) + hours(hour) + minutes(minute) + seconds(second) + std::chrono::microseconds(fraction);
+    const auto total = days(dayCount) + hours(hour) + minutes(minute) + seconds(second) +
+                       std::chrono::microseconds(fraction);
     const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(total).count();
     if (std::llabs(us) > kMaxMicroseconds) fail(text, "out of range");
     return GiphyDateTime{us, utc};

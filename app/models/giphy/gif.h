@@ -15,32 +15,33 @@ struct GiphyUser : GiphyRecord<GiphyUser> {
 
     static constexpr auto fields() {
         using R = GiphyUser;
-        return std::tuple{field("avatar_url", "avatarUrl", &R::avatarUrl),
-                          field("banner_url", "bannerUrl", &R::bannerUrl),
-                          field("profile_url", "profileUrl", &R::profileUrl),
-                          field("username", "username", &R::username),
-                          field("display_name", "displayName", &R::displayName),
-                          field("twitter", "twitter", &R::twitter),
-                          field("guid", "guid", &R::guid),
-                          field("metadata_description", "metadataDescription", &R::metadataDescription),
-                          field("attribution_display_name", "attributionDisplayName", &R::attributionDisplayName),
-                          field("name", "name", &R::name),
-                          field("description", "description", &R::description),
-                          field("facebook_url", "facebookUrl", &R::facebookUrl),
-                          field("twitter_url", "twitterUrl", &R::twitterUrl),
-                          field("instagram_url", "instagramUrl", &R::instagramUrl),
-                          field("tumblr_url", "tumblrUrl", &R::tumblrUrl),
-                          field("suppress_chrome", "suppressChrome", &R::suppressChrome),
-                          field("website_url", "websiteUrl", &R::websiteUrl),
-                          field("website_display_url", "websiteDisplayUrl", &R::websiteDisplayUrl)};
+        return std::tuple{
+            field("avatar_url", "avatarUrl", &R::avatarUrl),
+            field("banner_url", "bannerUrl", &R::bannerUrl),
+            field("profile_url", "profileUrl", &R::profileUrl),
+            field("username", "username", &R::username),
+            field("display_name", "displayName", &R::displayName),
+            field("twitter", "twitter", &R::twitter),
+            field("guid", "guid", &R::guid),
+            field("metadata_description", "metadataDescription", &R::metadataDescription),
+            field("attribution_display_name", "attributionDisplayName", &R::attributionDisplayName),
+            field("name", "name", &R::name),
+            field("description", "description", &R::description),
+            field("facebook_url", "facebookUrl", &R::facebookUrl),
+            field("twitter_url", "twitterUrl", &R::twitterUrl),
+            field("instagram_url", "instagramUrl", &R::instagramUrl),
+            field("tumblr_url", "tumblrUrl", &R::tumblrUrl),
+            field("suppress_chrome", "suppressChrome", &R::suppressChrome),
+            field("website_url", "websiteUrl", &R::websiteUrl),
+            field("website_display_url", "websiteDisplayUrl", &R::websiteDisplayUrl)};
     }
 };
 
 // One Giphy result (Part 4.3).
 struct GiphyGif : GiphyRecord<GiphyGif> {
     static constexpr std::string_view kName = "GiphyGif";
-    std::optional<QString> title, type, id, slug, url, bitlyGifUrl, bitlyUrl, embedUrl, username, source, rating,
-        contentUrl, sourceTld, sourcePostUrl;
+    std::optional<QString> title, type, id, slug, url, bitlyGifUrl, bitlyUrl, embedUrl, username, source,
+        rating, contentUrl, sourceTld, sourcePostUrl;
     std::optional<qint64> isSticker;
     std::optional<GiphyDateTime> importDatetime, trendingDatetime;
     std::optional<GiphyUser> user;

@@ -12,10 +12,11 @@ struct GiphyFullImage : GiphyRecord<GiphyFullImage> {
     std::optional<QString> url, width, height, size, mp4, mp4Size, webp, webpSize;
     static constexpr auto fields() {
         using R = GiphyFullImage;
-        return std::tuple{field("url", "url", &R::url),          field("width", "width", &R::width),
-                          field("height", "height", &R::height), field("size", "size", &R::size),
-                          field("mp4", "mp4", &R::mp4),          field("mp4_size", "mp4Size", &R::mp4Size),
-                          field("webp", "webp", &R::webp),       field("webp_size", "webpSize", &R::webpSize)};
+        return std::tuple{
+            field("url", "url", &R::url),          field("width", "width", &R::width),
+            field("height", "height", &R::height), field("size", "size", &R::size),
+            field("mp4", "mp4", &R::mp4),          field("mp4_size", "mp4Size", &R::mp4Size),
+            field("webp", "webp", &R::webp),       field("webp_size", "webpSize", &R::webpSize)};
     }
 };
 
@@ -24,11 +25,16 @@ struct GiphyOriginalImage : GiphyRecord<GiphyOriginalImage> {
     std::optional<QString> url, width, height, size, frames, mp4, mp4Size, webp, webpSize, hash;
     static constexpr auto fields() {
         using R = GiphyOriginalImage;
-        return std::tuple{field("url", "url", &R::url),          field("width", "width", &R::width),
-                          field("height", "height", &R::height), field("size", "size", &R::size),
-                          field("frames", "frames", &R::frames), field("mp4", "mp4", &R::mp4),
-                          field("mp4_size", "mp4Size", &R::mp4Size), field("webp", "webp", &R::webp),
-                          field("webp_size", "webpSize", &R::webpSize), field("hash", "hash", &R::hash)};
+        return std::tuple{field("url", "url", &R::url),
+                          field("width", "width", &R::width),
+                          field("height", "height", &R::height),
+                          field("size", "size", &R::size),
+                          field("frames", "frames", &R::frames),
+                          field("mp4", "mp4", &R::mp4),
+                          field("mp4_size", "mp4Size", &R::mp4Size),
+                          field("webp", "webp", &R::webp),
+                          field("webp_size", "webpSize", &R::webpSize),
+                          field("hash", "hash", &R::hash)};
     }
 };
 
@@ -47,9 +53,10 @@ struct GiphyDownsampledImage : GiphyRecord<GiphyDownsampledImage> {
     std::optional<QString> url, width, height, size, webp, webpSize;
     static constexpr auto fields() {
         using R = GiphyDownsampledImage;
-        return std::tuple{field("url", "url", &R::url),          field("width", "width", &R::width),
-                          field("height", "height", &R::height), field("size", "size", &R::size),
-                          field("webp", "webp", &R::webp),       field("webp_size", "webpSize", &R::webpSize)};
+        return std::tuple{
+            field("url", "url", &R::url),          field("width", "width", &R::width),
+            field("height", "height", &R::height), field("size", "size", &R::size),
+            field("webp", "webp", &R::webp),       field("webp_size", "webpSize", &R::webpSize)};
     }
 };
 

@@ -31,9 +31,15 @@ constexpr GiphyField<R, T> field(std::string_view key, std::string_view name, st
 namespace giphy_detail {
 
 // Values: read one present, non-null JSON value; write it; show it; hash it.
-inline void read(const Json& j, std::string_view key, QString& out) { out = json::text(j, key); }
-inline void read(const Json& j, std::string_view key, qint64& out) { out = json::integer(j, key); }
-inline void read(const Json& j, std::string_view key, bool& out) { out = json::boolean(j, key); }
+inline void read(const Json& j, std::string_view key, QString& out) {
+    out = json::text(j, key);
+}
+inline void read(const Json& j, std::string_view key, qint64& out) {
+    out = json::integer(j, key);
+}
+inline void read(const Json& j, std::string_view key, bool& out) {
+    out = json::boolean(j, key);
+}
 inline void read(const Json& j, std::string_view key, GiphyDateTime& out) {
     out = GiphyDateTime::parse(json::text(j, key));
 }
@@ -41,25 +47,57 @@ template <class T> auto read(const Json& j, std::string_view, T& out) -> decltyp
     out = T::fromJson(j);
 }
 
-inline Json write(const QString& v) { return json::fromText(v); }
-inline Json write(qint64 v) { return v; }
-inline Json write(bool v) { return v; }
-inline Json write(const GiphyDateTime& v) { return json::fromText(v.toIso8601()); }
-template <class T> auto write(const T& v) -> decltype(v.toJson()) { return v.toJson(); }
+inline Json write(const QString& v) {
+    return json::fromText(v);
+}
+inline Json write(qint64 v) {
+    return v;
+}
+inline Json write(bool v) {
+    return v;
+}
+inline Json write(const GiphyDateTime& v) {
+    return json::fromText(v.toIso8601());
+}
+template <class T> auto write(const T& v) -> decltype(v.toJson()) {
+    return v.toJson();
+}
 
-inline QString show(const QString& v) { return v; }
-inline QString show(qint64 v) { return QString::number(v); }
-inline QString show(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString show(const GiphyDateTime& v) { return v.toIso8601(); }
-template <class T> auto show(const T& v) -> decltype(v.toString()) { return v.toString(); }
+inline QString show(const QString& v) {
+    return v;
+}
+inline QString show(qint64 v) {
+    return QString::number(v);
+}
+inline QString show(bool v) {
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString show(const GiphyDateTime& v) {
+    return v.toIso8601();
+}
+template <class T> auto show(const T& v) -> decltype(v.toString()) {
+    return v.toString();
+}
 
-inline size_t hashOf(const QString& v) { return ::qHash(v); }
-inline size_t hashOf(qint64 v) { return ::qHash(v); }
-inline size_t hashOf(bool v) { return ::qHash(v); }
-inline size_t hashOf(const GiphyDateTime& v) { return pickora::qHash(v); }
-template <class T> auto hashOf(const T& v) -> decltype(v.hashCode()) { return v.hashCode(); }
+inline size_t hashOf(const QString& v) {
+    return ::qHash(v);
+}
+inline size_t hashOf(qint64 v) {
+    return ::qHash(v);
+}
+inline size_t hashOf(bool v) {
+    return ::qHash(v);
+}
+inline size_t hashOf(const GiphyDateTime& v) {
+    return pickora::qHash(v);
+}
+template <class T> auto hashOf(const T& v) -> decltype(v.hashCode()) {
+    return v.hashCode();
+}
 
-template <class T> size_t hashOf(const std::optional<T>& v) { return v ? hashOf(*v) : 0; }
+template <class T> size_t hashOf(const std::optional<T>& v) {
+    return v ? hashOf(*v) : 0;
+}
 
 } // namespace giphy_detail
 
@@ -74,7 +112,8 @@ template <class R> struct GiphyRecord {
 
     Json toJson() const {
         Json j = Json::object();
-        std::apply([&](const auto&... f) { ((j[std::string(f.key)] = writeField(self(), f)), ...); }, R::fields());
+        std::apply([&](const auto&... f) { ((j[std::string(f.key)] = writeField(self(), f)), ...); },
+                   R::fields());
         return j;
     }
 
@@ -94,12 +133,14 @@ template <class R> struct GiphyRecord {
 
     // The exclusive-or of the fields' hashes.
     size_t hashCode() const {
-        return std::apply([&](const auto&... f) { return (size_t(0) ^ ... ^ giphy_detail::hashOf(self().*(f.member))); },
-                          R::fields());
+        return std::apply(
+            [&](const auto&... f) { return (size_t(0) ^ ... ^ giphy_detail::hashOf(self().*(f.member))); },
+            R::fields());
     }
 
     friend bool operator==(const R& a, const R& b) {
-        return std::apply([&](const auto&... f) { return (... && (a.*(f.member) == b.*(f.member))); }, R::fields());
+        return std::apply([&](const auto&... f) { return (... && (a.*(f.member) == b.*(f.member))); },
+                          R::fields());
     }
 
   private:

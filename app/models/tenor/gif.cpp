@@ -24,8 +24,10 @@ TenorGif TenorGif::fromJson(const Json& j) {
     g.tags = json::texts(json::require(j, "tags"), "tags");
     g.flags = json::texts(json::require(j, "flags"), "flags");
     g.hasaudio = json::boolean(json::require(j, "hasaudio"), "hasaudio");
-    if (const Json* v = json::find(j, "hascaption"); v && !v->is_null()) g.hascaption = json::boolean(*v, "hascaption");
-    if (const Json* v = json::find(j, "bg_color"); v && !v->is_null()) g.bg_color = json::text(*v, "bg_color");
+    if (const Json* v = json::find(j, "hascaption"); v && !v->is_null())
+        g.hascaption = json::boolean(*v, "hascaption");
+    if (const Json* v = json::find(j, "bg_color"); v && !v->is_null())
+        g.bg_color = json::text(*v, "bg_color");
     const Json& formats = json::require(j, "media_formats");
     json::expectObject(formats, "media_formats");
     g.media_formats.reserve(formats.size());
@@ -44,7 +46,8 @@ Json TenorGif::toJson() const {
     j["created"] = created.toMSecsSinceEpoch();
     auto list = [](const QStringList& l) {
         Json a = Json::array();
-        for (const auto& s : l) a.push_back(json::fromText(s));
+        for (const auto& s : l)
+            a.push_back(json::fromText(s));
         return a;
     };
     j["tags"] = list(tags);
@@ -53,7 +56,8 @@ Json TenorGif::toJson() const {
     j["hascaption"] = hascaption ? Json(*hascaption) : Json(nullptr);
     j["bg_color"] = bg_color ? json::fromText(*bg_color) : Json(nullptr);
     Json formats = Json::object();
-    for (const auto& [name, m] : media_formats) formats[name.toStdString()] = m.toJson();
+    for (const auto& [name, m] : media_formats)
+        formats[name.toStdString()] = m.toJson();
     j["media_formats"] = std::move(formats);
     return j;
 }

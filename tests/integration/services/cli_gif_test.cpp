@@ -44,7 +44,8 @@ struct CliGifTest : ::testing::Test {
         p.start(PICKORA_CLI, args);
         loop.exec();
         CliRun r;
-        r.status = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.status =
+            p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.out = p.readAllStandardOutput();
         r.err = p.readAllStandardError();
         return r;
@@ -62,9 +63,10 @@ TEST_F(CliGifTest, PlainAddressesTenorFirst) {
     EXPECT_EQ(lines[10], "https://i.giphy.com/media/v1.Y2lkPTc5MGI3NjEx/3o7btPCcdNniyf0ArS00/200w.gif");
     QList<QByteArray> requests = server.requestLines();
     std::sort(requests.begin(), requests.end());
-    EXPECT_EQ(requests, (QList<QByteArray>{
-                            "GET /v1/gifs/search?q=cat&offset=0&limit=10&rating=g&lang=en&api_key=" + kGiphyKey + " HTTP/1.1",
-                            "GET /v2/search?key=" + kTenorKey + "&q=cat&limit=10&pos= HTTP/1.1"}));
+    EXPECT_EQ(requests,
+              (QList<QByteArray>{"GET /v1/gifs/search?q=cat&offset=0&limit=10&rating=g&lang=en&api_key=" +
+                                     kGiphyKey + " HTTP/1.1",
+                                 "GET /v2/search?key=" + kTenorKey + "&q=cat&limit=10&pos= HTTP/1.1"}));
     EXPECT_FALSE(r.err.contains(kTenorKey));
 }
 
@@ -79,7 +81,8 @@ TEST_F(CliGifTest, EmptyQueryShowsFeaturedAndTrending) {
     EXPECT_EQ(list[10]["id"], "3o7btPCcdNniyf0ArS00");
     EXPECT_EQ(list[10]["description"], "Cat Typing GIF by Cats 0");
     QList<QByteArray> paths;
-    for (const auto& req : server.requests()) paths.append(req.path);
+    for (const auto& req : server.requests())
+        paths.append(req.path);
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (QList<QByteArray>{"/v1/gifs/trending", "/v2/featured"}));
 }
@@ -90,8 +93,9 @@ TEST_F(CliGifTest, AFailedServiceStillPrintsTheOther) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.trimmed().split('\n').size(), 10);
     const QList<QByteArray> errLines = r.err.trimmed().split('\n');
-    const auto failures = std::count_if(errLines.begin(), errLines.end(),
-                                        [](const QByteArray& l) { return l.startsWith("pickora-cli: giphy: "); });
+    const auto failures = std::count_if(errLines.begin(), errLines.end(), [](const QByteArray& l) {
+        return l.startsWith("pickora-cli: giphy: ");
+    });
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(r.err.contains("GiphyClientError{statusCode: 401, exception: invalid api_key REDACTED}"));
     EXPECT_FALSE(r.err.contains(kGiphyKey));

@@ -9,8 +9,11 @@ QList<QPair<QString, QString>> FakeHttpServer::Request::parameters() const {
     for (const QByteArray& part : query.split('&')) {
         if (part.isEmpty()) continue;
         const qsizetype eq = part.indexOf('=');
-        auto decode = [](QByteArray b) { return QString::fromUtf8(QByteArray::fromPercentEncoding(b.replace('+', ' '))); };
-        out.append({decode(part.left(eq < 0 ? part.size() : eq)), eq < 0 ? QString() : decode(part.mid(eq + 1))});
+        auto decode = [](QByteArray b) {
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(b.replace('+', ' ')));
+        };
+        out.append(
+            {decode(part.left(eq < 0 ? part.size() : eq)), eq < 0 ? QString() : decode(part.mid(eq + 1))});
     }
     return out;
 }
@@ -21,14 +24,16 @@ QString FakeHttpServer::Request::parameter(const QString& name) const {
     return QString();
 }
 
-FakeHttpServer::FakeHttpServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
+FakeHttpServer::FakeHttpServer(Handler handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)) {
     connect(&server_, &QTcpServer::newConnection, this, &FakeHttpServer::accept);
     server_.listen(QHostAddress::LocalHost, 0);
 }
 
 QList<QByteArray> FakeHttpServer::requestLines() const {
     QList<QByteArray> out;
-    for (const auto& r : requests_) out.append(r.line);
+    for (const auto& r : requests_)
+        out.append(r.line);
     return out;
 }
 
@@ -53,7 +58,8 @@ void FakeHttpServer::accept() {
             if (response.stall) return;
             QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
             head += "Content-Type: " + response.contentType + "\r\n";
-            if (!response.noLength) head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            if (!response.noLength)
+                head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             head += "Connection: close\r\n\r\n";
             if (response.headersThenStall) {
                 socket->write(head + response.body.left(10));

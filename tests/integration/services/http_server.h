@@ -26,9 +26,9 @@ class FakeHttpServer : public QObject {
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
-        bool stall = false;          // never answer
+        bool stall = false;            // never answer
         bool headersThenStall = false; // send the headers and part of the body, then nothing
-        bool noLength = false;       // no Content-Length: the body ends when the connection closes
+        bool noLength = false;         // no Content-Length: the body ends when the connection closes
     };
 
     using Handler = std::function<Response(const Request&)>;

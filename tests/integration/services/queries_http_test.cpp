@@ -27,7 +27,8 @@ struct QueriesHttpTest : ::testing::Test {
     template <class F> bool waitUntil(F done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
 
@@ -67,8 +68,9 @@ TEST_F(QueriesHttpTest, TenorSearchWaitsGiphySearchFetchesTheEmptyText) {
     ASSERT_TRUE(waitUntil([&] { return tenorSearch.hasData() && server.requests().size() == 3; }));
     QList<QByteArray> lines = server.requestLines().mid(1);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (QList<QByteArray>{"GET /v1/gifs/search?q=cat&offset=0&limit=10&rating=g&lang=en&api_key=gk HTTP/1.1",
-                                        "GET /v2/search?key=tk&q=cat&limit=10&pos= HTTP/1.1"}));
+    EXPECT_EQ(lines, (QList<QByteArray>{
+                         "GET /v1/gifs/search?q=cat&offset=0&limit=10&rating=g&lang=en&api_key=gk HTTP/1.1",
+                         "GET /v2/search?key=tk&q=cat&limit=10&pos= HTTP/1.1"}));
 }
 
 TEST_F(QueriesHttpTest, FeaturedAndTrendingPageOnToTheEnd) {
@@ -80,8 +82,10 @@ TEST_F(QueriesHttpTest, FeaturedAndTrendingPageOnToTheEnd) {
     trending.loadNextPage();
     featured.loadNextPage();
     ASSERT_TRUE(waitUntil([&] { return featured.pages().size() == 2 && trending.pages().size() == 2; }));
-    EXPECT_TRUE(server.requestLines().contains("GET /v2/featured?key=tk&limit=10&pos=CAgQ2ZvR7Y-OAxoeChJjYXQ HTTP/1.1"));
-    EXPECT_TRUE(server.requestLines().contains("GET /v1/gifs/trending?offset=10&limit=10&rating=g&api_key=gk HTTP/1.1"));
+    EXPECT_TRUE(server.requestLines().contains(
+        "GET /v2/featured?key=tk&limit=10&pos=CAgQ2ZvR7Y-OAxoeChJjYXQ HTTP/1.1"));
+    EXPECT_TRUE(server.requestLines().contains(
+        "GET /v1/gifs/trending?offset=10&limit=10&rating=g&api_key=gk HTTP/1.1"));
     EXPECT_FALSE(featured.hasNextPage()); // 9 results
     EXPECT_FALSE(trending.hasNextPage()); // 7 entries
     EXPECT_EQ(server.requests().size(), 4);

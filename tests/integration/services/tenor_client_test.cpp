@@ -21,7 +21,18 @@ struct TenorClientTest : ::testing::Test {
     FakeHttpServer server{[this](const FakeHttpServer::Request&) { return response; }};
     QNetworkAccessManager manager;
     Tenor tenor{kKey, QUrl(server.base() + "/v2"), manager, HttpLimits{800ms, 8 * 1024 * 1024}};
+
+    // Tests that set it expect every request to have been exactly this line.
+    QByteArray expectedLine;
+    void TearDown() override {
+        if (expectedLine.isEmpty()) return;
+        EXPECT_FALSE(server.requests().isEmpty());
+        for (const auto& line : server.requestLines())
+            EXPECT_EQ(line, expectedLine);
+    }
 };
+
+const QByteArray kCatLine = "GET /v2/search?key=" + kKey.toLatin1() + "&q=cat&limit=10&pos= HTTP/1.1";
 
 } // namespace
 
@@ -31,7 +42,8 @@ TEST_F(TenorClientTest, FirstSearchPage) {
     EXPECT_EQ(out.value->results.size(), 10u);
     EXPECT_EQ(out.value->next, "CAgQ2ZvR7Y-OAxoeChJjYXQ");
     ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requestLines()[0], "GET /v2/search?key=" + kKey.toLatin1() + "&q=cat&limit=10&pos= HTTP/1.1");
+    EXPECT_EQ(server.requestLines()[0],
+              "GET /v2/search?key=" + kKey.toLatin1() + "&q=cat&limit=10&pos= HTTP/1.1");
 }
 
 TEST_F(TenorClientTest, FeaturedWithPosition) {
@@ -48,14 +60,16 @@ TEST_F(TenorClientTest, SearchTextArrivesAsItself) {
     const QString text = QStringLiteral(" A+b & c=d%20é 🐱 ");
     ASSERT_FALSE(run(tenor.search(text, "x y")).error);
     const auto& r = server.requests()[0];
-    EXPECT_EQ(r.line, "GET /v2/search?key=" + kKey.toLatin1() +
-                          "&q=%20A%2Bb%20%26%20c%3Dd%2520%C3%A9%20%F0%9F%90%B1%20&limit=10&pos=x%20y HTTP/1.1");
+    EXPECT_EQ(r.line,
+              "GET /v2/search?key=" + kKey.toLatin1() +
+                  "&q=%20A%2Bb%20%26%20c%3Dd%2520%C3%A9%20%F0%9F%90%B1%20&limit=10&pos=x%20y HTTP/1.1");
     EXPECT_EQ(r.parameter("q"), text); // unchanged: not trimmed, not lower-cased
     EXPECT_EQ(r.parameter("pos"), "x y");
     EXPECT_EQ(r.parameters().size(), 4);
 }
 
 TEST_F(TenorClientTest, TooManyRequests) {
+    expectedLine = kCatLine;
     response = {429, R"({"error":{"code":429,"message":"Too many requests"}})"};
     const auto out = run(tenor.search("cat", ""));
     const auto* e = out.failure<TenorException>();
@@ -64,13 +78,15 @@ TEST_F(TenorClientTest, TooManyRequests) {
     EXPECT_EQ(e->body(), R"({"error":{"code":429,"message":"Too many requests"}})");
     const QString address = server.base() + "/v2/search?key=REDACTED&q=cat&limit=10&pos=";
     EXPECT_EQ(e->address(), address);
-    EXPECT_EQ(e->toString(), "TenorException: Failed to get " + address +
-                                 " with 429 status code\nResponse: {\"error\":{\"code\":429,\"message\":\"Too "
-                                 "many requests\"}}");
+    EXPECT_EQ(e->toString(),
+              "TenorException: Failed to get " + address +
+                  " with 429 status code\nResponse: {\"error\":{\"code\":429,\"message\":\"Too "
+                  "many requests\"}}");
     EXPECT_FALSE(QString::fromUtf8(e->what()).contains(kKey));
 }
 
 TEST_F(TenorClientTest, ForbiddenWithBodyEchoingTheKey) {
+    expectedLine = "GET /v2/featured?key=" + kKey.toLatin1() + "&limit=10&pos= HTTP/1.1";
     response = {403, "API key not valid: " + kKey.toUtf8(), "text/plain"};
     const auto* e = run(tenor.featured("")).failure<TenorException>();
     ASSERT_TRUE(e);
@@ -80,9 +96,11 @@ TEST_F(TenorClientTest, ForbiddenWithBodyEchoingTheKey) {
 }
 
 TEST_F(TenorClientTest, MalformedAnswers) {
-    for (const QByteArray& body : {QByteArray("not json"), QByteArray("[1,2]"), QByteArray(R"({"results":[]})"),
-                                   QByteArray(R"({"results":[{"id":1}],"next":""})"), fixture("tenor_full.json").left(5000),
-                                   QByteArray("{\"results\":[],\"next\":\"\xc3\"}"), QByteArray()}) {
+    expectedLine = kCatLine;
+    for (const QByteArray& body :
+         {QByteArray("not json"), QByteArray("[1,2]"), QByteArray(R"({"results":[]})"),
+          QByteArray(R"({"results":[{"id":1}],"next":""})"), fixture("tenor_full.json").left(5000),
+          QByteArray("{\"results\":[],\"next\":\"\xc3\"}"), QByteArray()}) {
         response = {200, body};
         const auto out = run(tenor.search("cat", ""));
         EXPECT_TRUE(out.failure<FormatError>()) << body.left(40).toStdString();
@@ -90,13 +108,16 @@ TEST_F(TenorClientTest, MalformedAnswers) {
 }
 
 TEST_F(TenorClientTest, DeepNesting) {
+    expectedLine = kCatLine;
     response = {200, QByteArray(200000, '[') + QByteArray(200000, ']')};
     EXPECT_TRUE(run(tenor.search("cat", "")).failure<FormatError>());
-    response = {200, R"({"results":[],"next":"","x":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"};
+    response = {200,
+                R"({"results":[],"next":"","x":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"};
     EXPECT_FALSE(run(tenor.search("cat", "")).error);
 }
 
 TEST_F(TenorClientTest, HugeAnswerRefused) {
+    expectedLine = kCatLine;
     response = {200, QByteArray(9 * 1024 * 1024, ' ')};
     EXPECT_TRUE(run(tenor.search("cat", "")).failure<FormatError>());
     response.noLength = true; // without a length the limit holds while the body arrives
@@ -106,6 +127,7 @@ TEST_F(TenorClientTest, HugeAnswerRefused) {
 }
 
 TEST_F(TenorClientTest, StalledServerTimesOut) {
+    expectedLine = kCatLine;
     response.stall = true;
     QElapsedTimer clock;
     clock.start();
