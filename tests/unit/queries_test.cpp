@@ -49,6 +49,20 @@ template <class Data, class Pos> class FakeService {
         void await_resume() const noexcept {}
     };
 
+    FakeService() = default;
+    FakeService(const FakeService&) = delete;
+    FakeService& operator=(const FakeService&) = delete;
+    // Ends every call still waiting, so that no coroutine frame outlives the test.
+    ~FakeService() {
+        const auto pending = calls;
+        for (const auto& c : pending) {
+            if (c->done) continue;
+            c->error = std::make_exception_ptr(std::runtime_error("the test is over"));
+            c->done = true;
+            if (c->waiter) c->waiter.resume();
+        }
+    }
+
     std::function<QCoro::Task<Data>(Pos)> fetch(QString tag = {}) {
         return [this, tag](Pos p) -> QCoro::Task<Data> { return run(p, tag); };
     }
@@ -58,7 +72,9 @@ template <class Data, class Pos> class FakeService {
         call->position = p;
         call->tag = tag;
         calls.push_back(call);
-        co_await Awaiter{call};
+        // A named awaiter: GCC 12 destroys a braced temporary inside co_await twice.
+        Awaiter awaiter{call};
+        co_await awaiter;
         if (call->error) std::rethrow_exception(call->error);
         co_return *call->value;
     }
@@ -142,10 +158,11 @@ class QueriesTest : public ::testing::Test {
     std::chrono::milliseconds now{1'000'000};
     std::vector<std::chrono::milliseconds> delays;
     QStringList reported;
-    QueryClient client;
-    QObject screen;
+    // The services outlive the client, so that their pending calls end after the queries went.
     FakeService<TenorResponsePage, QString> tenor;
     FakeService<GiphyCollection, qint64> giphy;
+    QueryClient client;
+    QObject screen;
 };
 
 } // namespace
