@@ -56,7 +56,7 @@ configure_file(collections/env_config.h.in "${_gen}/env_config.h" @ONLY)
 
 # The records and converters alone: no network. The fuzz targets build these same sources.
 set(PICKORA_GIF_RECORD_SOURCES
-  models/converts.cpp
+  models/json_converts.cpp
   models/tenor/media_format.cpp
   models/tenor/gif.cpp
   models/tenor/response_page.cpp

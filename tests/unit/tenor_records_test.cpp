@@ -1,5 +1,5 @@
 // Part 4.2's records and converters.
-#include "models/converts.h"
+#include "models/json_converts.h"
 #include "models/gif_address.h"
 #include "models/tenor/response_page.h"
 #include "services/exception.h"

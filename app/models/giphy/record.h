@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/converts.h"
+#include "models/json_converts.h"
 #include "models/giphy/date_time.h"
 
 #include <QHash>

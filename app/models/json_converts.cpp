@@ -1,4 +1,4 @@
-#include "models/converts.h"
+#include "models/json_converts.h"
 
 #include "services/exception.h"
 

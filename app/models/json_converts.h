@@ -19,8 +19,8 @@ namespace pickora {
 // and integer and real literals stay apart (Parts 4.2, 4.3).
 using Json = nlohmann::ordered_json;
 
-// The value converters of the web records (Part 4.2). Each throws FormatError on a value it
-// cannot represent.
+// The value converters of the web records (Part 4.2, the `converts` group). Each throws FormatError on a
+// value it cannot represent.
 
 // x truncated toward zero, taken as milliseconds since the epoch, in local time.
 QDateTime unixToDateTime(double x);
