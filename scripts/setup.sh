@@ -10,6 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config clang-format  # the tool chain and the format check
   qt6-base-dev nlohmann-json3-dev              # libraries the program uses
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+  clang libclang-rt-14-dev                     # fuzz targets (libFuzzer, ASan, UBSan)
   qt6-svg-dev qcoro-qt6-dev libx11-dev libxkbcommon-x11-dev  # window, hot keys
   xvfb xauth xdotool xclip openbox xcompmgr imagemagick   # end-to-end tests and screenshots
   fonts-noto-color-emoji                       # colour emoji fallback

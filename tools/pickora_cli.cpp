@@ -1,4 +1,5 @@
 // pickora-cli: the picker's search from the command line, for scripts and terminal users.
+#include "cli_gif.h"
 #include "collections/twemoji_regex.h"
 #include "search/ranking.h"
 #include "search/similarity_score.h"
@@ -28,9 +29,17 @@ Commands:
   score TEXT QUERY          The similarity score (0 to 100) of TEXT and QUERY, as given:
                             no case folding.
   twemoji-key TEXT          The picture key of the last emoji in TEXT (an empty line if none).
+  gif [--json] QUERY        The GIFs the GIF tab would show for QUERY: the first page of Tenor
+                            (its tinygif address), then of Giphy (its fixed_width address); the
+                            featured and trending GIFs when QUERY is empty. One address a line;
+                            with --json an array of objects with "service", "id", "url" and
+                            "description". A failed service's line goes to standard error and
+                            the exit status is 1; the other service's GIFs are still printed.
   --help                    This text.
 
-Arguments are UTF-8. Exit status: 0 on success, 2 on a usage error or invalid UTF-8.
+Arguments are UTF-8. Exit status: 0 on success, 1 when a GIF service failed, 2 on a usage
+error or invalid UTF-8. The gif command reads PICKORA_TENOR_KEY, PICKORA_GIPHY_KEY,
+PICKORA_TENOR_BASE_URL and PICKORA_GIPHY_BASE_URL as the program does.
 )";
 
 struct UsageError {
@@ -123,6 +132,10 @@ int main(int argc, char** argv) {
         const std::vector<std::string_view> rest(args.begin() + 1, args.end());
         if (command == "emoji") return emoji(parse(rest, 1, true));
         if (command == "emoticon") return emoticon(parse(rest, 1, true));
+        if (command == "gif") {
+            const auto a = parse(rest, 1, true);
+            return gifCommand(a.json, a.texts[0]);
+        }
         if (command == "score") {
             const auto a = parse(rest, 2, false);
             std::cout << pickora::similarityScore(a.texts[0], a.texts[1]) << '\n';

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "models/giphy/gif.h"
+#include "models/tenor/gif.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace pickora {
+
+// The addresses the GIF tab shows and copies.
+
+// The text form of the address of the result's "tinygif" rendition; none without one.
+std::optional<QString> tenorGifAddress(const TenorGif& gif);
+
+// The url of the "fixed_width" rendition with every media-server host name (media, digits, a
+// dot and the Giphy domain: the pattern setting) replaced by the direct-image host, and without
+// anything from the first "?" on; none without images, fixedWidth or url.
+std::optional<QString> giphyGifAddress(const GiphyGif& gif);
+QString rewriteGiphyAddress(QString url);
+
+} // namespace pickora

@@ -1,0 +1,4 @@
+#include "services/logging.h"
+
+Q_LOGGING_CATEGORY(lcServices, "pickora.services", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcQueries, "pickora.queries", QtInfoMsg)

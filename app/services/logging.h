@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The web clients' and the query layer's diagnostics; no line ever holds a key.
+Q_DECLARE_LOGGING_CATEGORY(lcServices) // pickora.services
+Q_DECLARE_LOGGING_CATEGORY(lcQueries)  // pickora.queries

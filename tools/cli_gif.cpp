@@ -1,0 +1,124 @@
+#include "cli_gif.h"
+
+#include "models/gif_address.h"
+#include "providers/giphy.h"
+#include "providers/tenor.h"
+#include "services/giphy.h"
+#include "services/tenor.h"
+
+#include <QCoreApplication>
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Item {
+    const char* service;
+    QString id, url, description;
+};
+
+struct Outcome {
+    std::vector<Item> items;
+    std::optional<QString> failure;
+};
+
+// One line, bounded: a failure's text form may hold a line break and a long body.
+QString oneLine(QString text) {
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    if (text.size() > 400) text = text.left(400) + QStringLiteral("…");
+    return text;
+}
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return oneLine(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+QCoro::Task<Outcome> fromTenor(QString query) {
+    Outcome out;
+    std::exception_ptr error;
+    try {
+        // One co_await per statement: GCC 12 miscompiles co_await inside a conditional expression.
+        auto request = query.isEmpty() ? pickora::tenorProvider().featured(QString())
+                                       : pickora::tenorProvider().search(query, QString());
+        const auto page = co_await std::move(request);
+        for (const auto& gif : page.results)
+            if (auto url = pickora::tenorGifAddress(gif))
+                out.items.push_back({"tenor", gif.id, *url, gif.content_description});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) out.failure = QStringLiteral("tenor: ") + describe(error);
+    co_return out;
+}
+
+QCoro::Task<Outcome> fromGiphy(QString query) {
+    Outcome out;
+    std::exception_ptr error;
+    try {
+        auto request = query.isEmpty() ? pickora::giphyProvider().trending(0)
+                                       : pickora::giphyProvider().search(query, 0);
+        const auto page = co_await std::move(request);
+        if (page.data)
+            for (const auto& gif : *page.data)
+                if (gif)
+                    if (auto url = pickora::giphyGifAddress(*gif))
+                        out.items.push_back(
+                            {"giphy", gif->id.value_or(QString()), *url, gif->title.value_or(QString())});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) out.failure = QStringLiteral("giphy: ") + describe(error);
+    co_return out;
+}
+
+QCoro::Task<std::vector<Outcome>> both(QString query) {
+    // Both requests are in flight at once; the Tenor results come first.
+    auto tenor = fromTenor(query);
+    auto giphy = fromGiphy(query);
+    std::vector<Outcome> out;
+    out.push_back(co_await std::move(tenor));
+    out.push_back(co_await std::move(giphy));
+    co_return out;
+}
+
+} // namespace
+
+int gifCommand(bool json, const std::u16string& query) {
+    int argc = 1;
+    char name[] = "pickora-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    const auto outcomes = QCoro::waitFor(both(QString::fromStdU16String(query)));
+    int status = 0;
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& o : outcomes) {
+        for (const auto& item : o.items) {
+            if (json)
+                list.push_back({{"service", item.service},
+                                {"id", item.id.toStdString()},
+                                {"url", item.url.toStdString()},
+                                {"description", item.description.toStdString()}});
+            else
+                std::cout << item.url.toStdString() << '\n';
+        }
+    }
+    if (json) std::cout << list.dump() << '\n';
+    std::cout.flush();
+    for (const auto& o : outcomes) {
+        if (!o.failure) continue;
+        std::cerr << "pickora-cli: " << o.failure->toStdString() << '\n';
+        status = 1;
+    }
+    return status;
+}
