@@ -7,6 +7,8 @@
 #include "components/root/notice.h"
 #include "components/root/twemoji.h"
 #include "components/ui/navigator.h"
+#include "components/ui/top_bar.h"
+#include "components/ui/vertical_tabs.h"
 #include "pages/root.h"
 #include "pickora.h"
 #include "search/ranking.h"
@@ -18,6 +20,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -279,7 +282,7 @@ void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, bool autoRepeat = fals
     QApplication::sendEvent(to, &event);
 }
 
-TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
+TEST_F(EmojiTabTest, EnterPicksOnThePressAndEachRepeatWhileOtherActivationsPickOnce) {
     struct Case {
         const char* name;
         std::function<void(ResultGrid*)> input;
@@ -287,7 +290,8 @@ TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
     };
     const Case cases[] = {
         {"Enter pressed", [](ResultGrid* g) { sendKey(g, QEvent::KeyPress, Qt::Key_Return); }, 1},
-        {"Enter pressed and released", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Return); }, 2},
+        // One tap, one pick: the release never picks.
+        {"Enter pressed and released", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Return); }, 1},
         {"Enter held through two repeats",
          [](ResultGrid* g) {
              sendKey(g, QEvent::KeyPress, Qt::Key_Return);
@@ -297,7 +301,7 @@ TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
              }
              sendKey(g, QEvent::KeyRelease, Qt::Key_Return);
          },
-         4},
+         3},
         {"keypad Enter", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
         {"keypad Enter held",
          [](ResultGrid* g) {
@@ -347,6 +351,93 @@ TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
         c.input(tab->grid());
         EXPECT_EQ(clipboardWrites(), QStringList(c.picks, QStringLiteral("clipboard.writeText 🍕")));
     }
+}
+
+TEST_F(EmojiTabTest, WheelThenClickPicksTheCellUnderThePointer) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    ResultGrid* grid = tab->grid();
+    ASSERT_EQ(QApplication::focusWidget(), tab->searchField());
+
+    // One notch down over the grid, the focus still in the field.
+    const QPointF over = grid->viewport()->rect().center();
+    QWheelEvent wheel(over, grid->viewport()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    const int scrolled = grid->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    int index = 0;
+    while (grid->cellRect(index).top() < 0)
+        ++index;
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->cellRect(index).center().toPoint());
+    EXPECT_EQ(fake.clipboard.text, text(tab->results()[index].emoji));
+    EXPECT_EQ(hides(), 1);
+}
+
+// Clicks on the parts of the window that take no input leave the keyboard where the user types.
+TEST_F(EmojiTabTest, ClicksOnBarePartsLeaveTheFocusInTheSearchField) {
+    Pickora pickora;
+    showActive(pickora);
+    RootPage* page = rootPage(pickora);
+    VerticalTabs* tabs = page->tabs();
+    Emoji* tab = shownTab<Emoji>(pickora);
+    QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
+    const auto centreOf = [&](QWidget* w) { return w->mapTo(&pickora, w->rect().center()); };
+    const struct {
+        const char* name;
+        QPoint at; // in the window
+    } cases[] = {
+        {"the selected tab's button", centreOf(tabs->stripButton(0))},
+        {"the title bar", page->topBar()->mapTo(&pickora, QPoint(page->topBar()->width() / 4, 10))},
+        {"the drag handle", centreOf(page->topBar())},
+        {"the tab column", tabs->column()->mapTo(&pickora, QPoint(tabs->column()->width() / 2,
+                                                                  tabs->stripButton(2)->geometry().bottom() + 30))},
+        {"the panel's margin", QPoint(4, pickora.height() / 2)},
+        {"the tab's margin", tab->mapTo(&pickora, QPoint(2, 2))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* target = pickora.childAt(c.at);
+        if (!target) target = &pickora;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&pickora, c.at));
+        EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    }
+    EXPECT_EQ(tabsIndex().value(), 0);
+
+    // The settings and back again: the focus returns to the field, its text kept.
+    QTest::mouseClick(tabs->settingsButton(), Qt::LeftButton);
+    Navigator* navigator = pickora.navigator();
+    ASSERT_EQ(navigator->count(), 2);
+    auto* settingsBar = navigator->currentPage()->findChild<TopBar*>();
+    ASSERT_NE(settingsBar, nullptr);
+    QTest::mouseClick(settingsBar, Qt::LeftButton, Qt::NoModifier, QPoint(settingsBar->width() / 4, 10));
+    QTest::mouseClick(settingsBar->backButton(), Qt::LeftButton);
+    flushDeletes();
+    ASSERT_EQ(navigator->count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+}
+
+TEST_F(EmojiTabTest, TabCoveredByTheSettingsPageLeavesTheFocusToIt) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    QTest::mouseClick(rootPage(pickora)->tabs()->settingsButton(), Qt::LeftButton);
+    QWidget* settings = pickora.navigator()->currentPage();
+    ASSERT_NE(settings, rootPage(pickora));
+
+    fake.windowManager.emitEvent(QStringLiteral("blur"));
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == settings || settings->isAncestorOf(focused));
+    // Typing and picking keys reach nothing the user cannot see.
+    QTest::keyClicks(focused, QStringLiteral("pizza"));
+    QTest::keyClick(focused, Qt::Key_Down);
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_TRUE(tab->searchField()->text().isEmpty());
+    EXPECT_TRUE(clipboardWrites().isEmpty());
 }
 
 TEST_F(EmojiTabTest, EscapeOnACellGoesBackToTheFieldAndInTheFieldHides) {

@@ -60,7 +60,10 @@ PickerTab::PickerTab(ResultModel* results, int maxCellExtent, bool tooltipOnLong
     connect(grid_, &ResultGrid::picked, this, &PickerTab::pick);
     connect(grid_, &ResultGrid::escapePressed, this, [this] { search_->setFocus(Qt::OtherFocusReason); });
 
-    useWindowListeners(this, {.onWindowFocus = [this] { search_->setFocus(Qt::ActiveWindowFocusReason); }});
+    // Only while the user can see the tab: a page over it keeps the keys.
+    useWindowListeners(this, {.onWindowFocus = [this] {
+                           if (isVisible()) search_->setFocus(Qt::ActiveWindowFocusReason);
+                       }});
     results_->setQuery(QString());
 }
 

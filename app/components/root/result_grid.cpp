@@ -14,7 +14,6 @@
 #include <QToolTip>
 
 #include <cmath>
-#include <utility>
 
 namespace pickora {
 
@@ -154,12 +153,11 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
         return current_ - cols >= 0 ? focusCell(current_ - cols) : event->accept();
     case Qt::Key_Down:
         return current_ + cols < count_ ? focusCell(current_ + cols) : event->accept();
-    case Qt::Key_Return: // press and every repeat pick; the release picks too (below)
+    case Qt::Key_Return: // the press and every repeat pick, the release never: one tap, one pick
     case Qt::Key_Enter:  // the keypad's Enter activates, as Space does
     case Qt::Key_Space:
         event->accept();
         if (event->key() != Qt::Key_Return && event->isAutoRepeat()) return;
-        if (event->key() == Qt::Key_Return) returnHeld_ = true;
         return pick(current_);
     case Qt::Key_Escape:
         event->accept();
@@ -168,18 +166,6 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
     default:
         QAbstractScrollArea::keyPressEvent(event);
     }
-}
-
-void ResultGrid::keyReleaseEvent(QKeyEvent* event) {
-    // A held key repeats as release-press pairs; only the real release counts as its own event.
-    // The release of an Enter pressed elsewhere (submitting the search field moves the focus
-    // here) is not a pick.
-    if (event->key() == Qt::Key_Return && !event->isAutoRepeat()) {
-        event->accept();
-        if (!std::exchange(returnHeld_, false)) return;
-        return pick(current_);
-    }
-    QAbstractScrollArea::keyReleaseEvent(event);
 }
 
 void ResultGrid::mousePressEvent(QMouseEvent* event) {
@@ -202,13 +188,14 @@ void ResultGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 void ResultGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    if (count_) scrollToCell(current_);
+    // A click gives the focus before its press is read: scrolling now would move another cell
+    // under the pointer. The press itself decides which cell the click is on.
+    if (count_ && event->reason() != Qt::MouseFocusReason) scrollToCell(current_);
     viewport()->update();
 }
 
 void ResultGrid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
-    returnHeld_ = false;
     viewport()->update();
 }
 

@@ -47,7 +47,6 @@ class ResultGrid : public QAbstractScrollArea {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -69,7 +68,6 @@ class ResultGrid : public QAbstractScrollArea {
     int count_ = 0;
     int current_ = 0;
     int pressed_ = -1;
-    bool returnHeld_ = false; // Enter went down while the grid had the focus
 };
 
 } // namespace pickora
