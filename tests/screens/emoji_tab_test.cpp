@@ -303,13 +303,13 @@ TEST_F(EmojiTabTest, EnterPicksOnThePressAndEachRepeatWhileOtherActivationsPickO
          },
          3},
         {"keypad Enter", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
-        {"keypad Enter held",
+        {"keypad Enter held, as Enter",
          [](ResultGrid* g) {
              sendKey(g, QEvent::KeyPress, Qt::Key_Enter, false, Qt::KeypadModifier);
              sendKey(g, QEvent::KeyPress, Qt::Key_Enter, true, Qt::KeypadModifier);
              sendKey(g, QEvent::KeyRelease, Qt::Key_Enter, false, Qt::KeypadModifier);
          },
-         1},
+         2},
         {"Space", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Space); }, 1},
         {"Space held",
          [](ResultGrid* g) {
@@ -459,7 +459,7 @@ TEST_F(EmojiTabTest, EscapeOnACellGoesBackToTheFieldAndInTheFieldHides) {
     EXPECT_TRUE(clipboardWrites().isEmpty());
 }
 
-TEST_F(EmojiTabTest, ArrowKeysMoveBetweenCellsWithoutLeavingTheEnds) {
+TEST_F(EmojiTabTest, KeysMoveBetweenCellsAndUpFromTheTopRowToTheField) {
     Pickora pickora;
     showActive(pickora);
     Emoji* tab = shownTab<Emoji>(pickora);
@@ -469,33 +469,126 @@ TEST_F(EmojiTabTest, ArrowKeysMoveBetweenCellsWithoutLeavingTheEnds) {
     ASSERT_GT(cols, 2);
     ASSERT_GT(25, 2 * cols) << "the cases need three rows";
     const int last = 24;
+    ASSERT_NE(last % cols, cols - 1) << "the cases need a short last row";
+    constexpr int kField = -1;
+    constexpr Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
     struct Case {
         int from;
         Qt::Key key;
-        int to;
+        int to; // kField: the search field
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
     const Case cases[] = {
         {0, Qt::Key_Right, 1},
         {1, Qt::Key_Left, 0},
         {0, Qt::Key_Left, 0},
-        {0, Qt::Key_Up, 0},
+        {0, Qt::Key_Up, kField},
+        {1, Qt::Key_Up, kField},
         {0, Qt::Key_Down, cols},
         {cols + 1, Qt::Key_Up, 1},
         {cols - 1, Qt::Key_Right, cols}, // on to the next row
         {cols, Qt::Key_Left, cols - 1},
         {last, Qt::Key_Right, last},
         {last, Qt::Key_Down, last},
-        {last - cols + 1, Qt::Key_Down, last - cols + 1}, // nothing below it
+        {last - (last % cols) - 1, Qt::Key_Down, last}, // nothing straight below: the last cell
         {last, Qt::Key_Up, last - cols},
+        {cols + 1, Qt::Key_Home, 0},
+        {1, Qt::Key_End, last},
+        {last, Qt::Key_PageUp, last % cols}, // the page is taller than the results
+        {1, Qt::Key_PageDown, last},
+        // The keypad, with NumLock off (arrows) and on (digits).
+        {0, Qt::Key_Down, cols, kPad},
+        {0, Qt::Key_2, cols, kPad},
+        {cols, Qt::Key_8, 0, kPad},
+        {0, Qt::Key_6, 1, kPad},
+        {1, Qt::Key_4, 0, kPad},
+        {1, Qt::Key_1, last, kPad},
+        {last, Qt::Key_7, 0, kPad},
+        {0, Qt::Key_8, kField, kPad},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.from << " " << QKeySequence(c.key).toString().toStdString());
+        SCOPED_TRACE(::testing::Message() << c.from << " " << QKeySequence(c.key).toString().toStdString()
+                                          << (c.modifiers ? " (keypad)" : ""));
         grid->focusCell(c.from);
-        QTest::keyClick(grid, c.key);
+        QTest::keyClick(grid, c.key, c.modifiers);
+        if (c.to == kField) {
+            EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+            EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+            EXPECT_EQ(tab->searchField()->cursorPosition(), 5);
+            EXPECT_FALSE(tab->searchField()->hasSelectedText());
+            continue;
+        }
         EXPECT_EQ(grid->currentIndex(), c.to);
         EXPECT_EQ(QApplication::focusWidget(), grid);
     }
     EXPECT_TRUE(clipboardWrites().isEmpty());
+}
+
+TEST_F(EmojiTabTest, PageKeysMoveAPageAndKeepTheCellInView) {
+    Pickora pickora;
+    showActive(pickora);
+    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    const QRectF view(grid->viewport()->rect());
+    const int cols = grid->columns();
+    grid->focusCell(1);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    const int down = grid->currentIndex();
+    EXPECT_EQ(down % cols, 1) << "the same column";
+    EXPECT_GT(down, 2 * cols);
+    EXPECT_TRUE(view.contains(grid->cellRect(down)));
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(grid->currentIndex() - down, down - 1) << "a page is always the same";
+    QTest::keyClick(grid, Qt::Key_PageUp);
+    EXPECT_EQ(grid->currentIndex(), down);
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_EQ(grid->currentIndex(), 1848);
+    EXPECT_TRUE(view.contains(grid->cellRect(1848)));
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_EQ(grid->currentIndex(), 0);
+    EXPECT_TRUE(view.contains(grid->cellRect(0)));
+}
+
+TEST_F(EmojiTabTest, TypingOnACellGoesOnToTheSearch) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    searchAndEnterGrid(tab, QStringLiteral("piz"));
+    QTest::keyClick(tab->grid(), Qt::Key_Z);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizz"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+    EXPECT_EQ(text(tab->results()[0].emoji), QStringLiteral("🍕")) << "the search ran";
+
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    QTest::keyClick(tab->grid(), Qt::Key_Backspace);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizz"));
+
+    // Space still picks, and a chord is no typing.
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    QTest::keyClick(tab->grid(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tab->grid());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizz"));
+    EXPECT_TRUE(clipboardWrites().isEmpty());
+}
+
+TEST_F(EmojiTabTest, TabSkipsAnEmptyGrid) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    QTest::keyClicks(tab->searchField(), QStringLiteral("xyzzyq"));
+    ASSERT_EQ(tab->grid()->count(), 0);
+    QTest::keyClick(tab->searchField(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), tab->grid());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_NE(QApplication::focusWidget(), tab->grid());
+
+    // With results again the grid is a stop.
+    tab->searchField()->setFocus();
+    tab->searchField()->clear();
+    QTest::keyClick(tab->searchField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab->grid());
 }
 
 TEST_F(EmojiTabTest, FocusedCellIsScrolledIntoView) {

@@ -35,17 +35,24 @@ ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellP
 
 void ResultGrid::rowsAdded() {
     count_ = model_->rowCount();
+    updateFocusPolicy();
     updateScrollRange();
     viewport()->update();
 }
 
 void ResultGrid::modelReset() {
     count_ = model_ ? model_->rowCount() : 0;
+    updateFocusPolicy();
     current_ = 0;
     pressed_ = -1;
     verticalScrollBar()->setValue(0);
     updateScrollRange();
     viewport()->update();
+}
+
+// An empty grid is no stop for Tab.
+void ResultGrid::updateFocusPolicy() {
+    setFocusPolicy(count_ ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 // As many columns as it takes for no cell to be wider than the maximum extent.
@@ -142,30 +149,85 @@ void ResultGrid::pick(int index) {
     emit picked(index);
 }
 
+namespace {
+
+// With NumLock on, the keypad's arrows and their neighbours arrive as digits: in the grid they
+// move all the same.
+int keypadMove(const QKeyEvent* event) {
+    if (!event->modifiers().testFlag(Qt::KeypadModifier)) return event->key();
+    switch (event->key()) {
+    case Qt::Key_8: return Qt::Key_Up;
+    case Qt::Key_2: return Qt::Key_Down;
+    case Qt::Key_4: return Qt::Key_Left;
+    case Qt::Key_6: return Qt::Key_Right;
+    case Qt::Key_7: return Qt::Key_Home;
+    case Qt::Key_1: return Qt::Key_End;
+    case Qt::Key_9: return Qt::Key_PageUp;
+    case Qt::Key_3: return Qt::Key_PageDown;
+    default: return event->key();
+    }
+}
+
+} // namespace
+
+int ResultGrid::rowsPerPage() const {
+    return std::max(1, int((viewport()->height() + kSpacing) / (cellExtent() + kSpacing)));
+}
+
 void ResultGrid::keyPressEvent(QKeyEvent* event) {
     const int cols = columns();
-    switch (event->key()) {
+    const int last = count_ - 1;
+    const auto move = [&](int index) { return count_ ? focusCell(index) : event->accept(); };
+    switch (keypadMove(event)) {
     case Qt::Key_Left:
         return current_ > 0 ? focusCell(current_ - 1) : event->accept();
     case Qt::Key_Right:
-        return current_ + 1 < count_ ? focusCell(current_ + 1) : event->accept();
+        return current_ < last ? focusCell(current_ + 1) : event->accept();
     case Qt::Key_Up:
-        return current_ - cols >= 0 ? focusCell(current_ - cols) : event->accept();
-    case Qt::Key_Down:
-        return current_ + cols < count_ ? focusCell(current_ + cols) : event->accept();
-    case Qt::Key_Return: // the press and every repeat pick, the release never: one tap, one pick
-    case Qt::Key_Enter:  // the keypad's Enter activates, as Space does
-    case Qt::Key_Space:
         event->accept();
-        if (event->key() != Qt::Key_Return && event->isAutoRepeat()) return;
+        if (current_ - cols >= 0) return focusCell(current_ - cols);
+        emit leftUpward();
+        return;
+    case Qt::Key_Down:
+        // A short last row: from a cell with nothing straight below, down goes to the last cell.
+        if (current_ + cols <= last) return focusCell(current_ + cols);
+        return current_ / cols < last / cols ? focusCell(last) : event->accept();
+    case Qt::Key_Home:
+        return move(0);
+    case Qt::Key_End:
+        return move(last);
+    case Qt::Key_PageUp:
+        return move(std::max(current_ % cols, current_ - rowsPerPage() * cols));
+    case Qt::Key_PageDown:
+        return move(current_ + rowsPerPage() * cols <= last ? current_ + rowsPerPage() * cols : last);
+    case Qt::Key_Return: // the press and every repeat pick, the release never: one tap, one pick
+    case Qt::Key_Enter:  // the keypad's Enter is Enter
+        event->accept();
         return pick(current_);
+    case Qt::Key_Space: // activates, as on a button: once per press
+        event->accept();
+        if (!event->isAutoRepeat()) pick(current_);
+        return;
     case Qt::Key_Escape:
         event->accept();
         emit escapePressed();
         return;
+    case Qt::Key_Backspace:
+        event->accept();
+        emit typed(QString(), true);
+        return;
     default:
-        QAbstractScrollArea::keyPressEvent(event);
+        break;
     }
+    // Typing never gets lost: a printable key goes on to the search.
+    const QString text = event->text();
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!command && !text.isEmpty() && text.at(0).isPrint()) {
+        event->accept();
+        emit typed(text, false);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void ResultGrid::mousePressEvent(QMouseEvent* event) {

@@ -16,7 +16,8 @@ class CellPainter {
 
 // A scrolling grid of square cells over a list model, built lazily: it paints only the rows in view, so a
 // table of thousands of entries costs a screenful. The focused cell is filled with the theme's primary
-// colour; arrow keys move the focus between cells, Tab leaves the grid.
+// colour; arrow keys, Home, End and the page keys move the focus between cells, Tab leaves the
+// grid, typing goes on to the search.
 class ResultGrid : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -42,6 +43,10 @@ class ResultGrid : public QAbstractScrollArea {
   signals:
     void picked(int index);
     void escapePressed();
+    // Arrow Up on the top row: the keyboard goes back up to the search.
+    void leftUpward();
+    // A printable key (its text), or Backspace, typed while a cell has the focus.
+    void typed(const QString& text, bool backspace);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +62,8 @@ class ResultGrid : public QAbstractScrollArea {
   private:
     QString tooltip(int index) const;
     void modelReset();
+    void updateFocusPolicy();
+    int rowsPerPage() const;
     void rowsAdded();
     void updateScrollRange();
     void scrollToCell(int index);
