@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QToolTip>
 #include <QVariant>
 #include <QWidget>
 
@@ -86,6 +87,8 @@ QPalette Theme::palette() const {
 void Theme::install(QWidget* host) const {
     host->setProperty(kThemeProperty, QVariant::fromValue(*this));
     host->setPalette(palette());
+    // Tooltips are windows of their own and take no colours from the window beneath.
+    QToolTip::setPalette(palette());
 }
 
 Theme Theme::of(const QWidget* widget) {

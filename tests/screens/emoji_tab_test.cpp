@@ -699,6 +699,46 @@ TEST_F(EmojiTabTest, SwitchingTabsOrHidingTheWindowStartsTheTabAfresh) {
     }
 }
 
+TEST_F(EmojiTabTest, CellUnderThePointerIsLitAndShowsThePointingHand) {
+    Pickora pickora;
+    showActive(pickora);
+    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    const QRectF cell = grid->cellRect(1);
+    // Above the picture, inside the cell's rounded fill.
+    const QPoint rim(int(cell.center().x()), int(cell.top()) + 2);
+    const auto litAt = [&](QPoint at) { return qAlpha(paintedImage(grid->viewport()).pixel(at)) > 0; };
+    EXPECT_FALSE(litAt(rim));
+
+    QTest::mouseMove(grid->viewport(), cell.center().toPoint());
+    EXPECT_TRUE(litAt(rim));
+    EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    const QPoint gap(int(cell.right()) + ResultGrid::kSpacing / 2, int(cell.center().y()));
+    QTest::mouseMove(grid->viewport(), gap);
+    EXPECT_FALSE(litAt(rim));
+    EXPECT_NE(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(EmojiTabTest, ScrollBarAndTooltipsFollowTheDarkTheme) {
+    Pickora pickora;
+    showActive(pickora);
+    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), 8) << "a slim bar";
+    // No opaque groove or arrow buttons: only a translucent handle on the panel.
+    const QImage image = paintedImage(bar);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            opaque += qAlpha(image.pixel(x, y)) > 160;
+    EXPECT_EQ(opaque, 0);
+
+    const Theme theme = Theme::of(grid);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), theme.surface);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), theme.onSurface);
+}
+
 TEST_F(EmojiTabTest, RestingOnACellShowsItsDescription) {
     Pickora pickora;
     showActive(pickora);

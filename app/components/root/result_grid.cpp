@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 
+#include <QCursor>
 #include <QGestureEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -27,6 +28,20 @@ ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellP
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setMouseTracking(true);
+    // A slim bar in the dark theme's colours, without the arrow buttons of the default style.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; border: none; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed {"
+        " background: rgba(255, 255, 255, 130); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none;"
+        " background: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    // Scrolling moves another cell under a resting pointer.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        setHovered(viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : -1);
+    });
     connect(model, &QAbstractItemModel::modelReset, this, &ResultGrid::modelReset);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ResultGrid::rowsAdded);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ResultGrid::modelReset);
@@ -43,6 +58,8 @@ void ResultGrid::rowsAdded() {
 void ResultGrid::modelReset() {
     count_ = model_ ? model_->rowCount() : 0;
     updateFocusPolicy();
+    hovered_ = -1;
+    viewport()->unsetCursor();
     current_ = 0;
     pressed_ = -1;
     verticalScrollBar()->setValue(0);
@@ -121,17 +138,20 @@ void ResultGrid::paintEvent(QPaintEvent*) {
     const int scroll = verticalScrollBar()->value();
     const int firstRow = std::max(0, int(scroll / stride));
     const int lastRow = int((scroll + viewport()->height()) / stride);
-    const QColor primary = Theme::of(this).primary;
+    const Theme theme = Theme::of(this);
+    const QColor primary = theme.primary;
+    QColor hover = theme.onSurface;
+    hover.setAlphaF(0.12f);
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int col = 0; col < cols; ++col) {
             const int index = row * cols + col;
             if (index >= count_) return;
             const QRectF cell = cellRect(index);
             const bool highlighted = (hasFocus() && index == current_) || index == pressed_;
-            if (highlighted) {
+            if (highlighted || index == hovered_) {
                 QPainterPath path;
                 path.addRoundedRect(cell, 5, 5);
-                painter.fillPath(path, primary);
+                painter.fillPath(path, highlighted ? primary : hover);
             }
             painter_->paintCell(painter, cell, index, highlighted);
         }
@@ -236,6 +256,22 @@ void ResultGrid::mousePressEvent(QMouseEvent* event) {
     viewport()->update();
 }
 
+void ResultGrid::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(indexAt(event->position().toPoint()));
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+// The cell under the pointer is lit and shows the pointing hand, as a button does.
+void ResultGrid::setHovered(int index) {
+    if (index == hovered_) return;
+    hovered_ = index;
+    if (index >= 0)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    viewport()->update();
+}
+
 void ResultGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
     const int index = indexAt(event->position().toPoint());
@@ -277,6 +313,7 @@ void ResultGrid::setTooltipOnLongPress(bool on) {
 }
 
 bool ResultGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) setHovered(-1);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = indexAt(help->pos());

@@ -54,6 +54,7 @@ class ResultGrid : public QAbstractScrollArea {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -63,6 +64,7 @@ class ResultGrid : public QAbstractScrollArea {
     QString tooltip(int index) const;
     void modelReset();
     void updateFocusPolicy();
+    void setHovered(int index);
     int rowsPerPage() const;
     void rowsAdded();
     void updateScrollRange();
@@ -75,6 +77,7 @@ class ResultGrid : public QAbstractScrollArea {
     int count_ = 0;
     int current_ = 0;
     int pressed_ = -1;
+    int hovered_ = -1;
 };
 
 } // namespace pickora
