@@ -124,7 +124,6 @@ const QStringList& scriptFamilies() {
 
 } // namespace
 
-
 QFont textFont(qreal pixelSize, QFont::Weight weight) {
     QFont font = QApplication::font();
     // The family actually used: an alias such as "Sans Serif" would not be found in the list,

@@ -371,7 +371,8 @@ TEST_F(EmojiTabTest, WheelThenClickPicksTheCellUnderThePointer) {
     while (grid->cellRect(index).top() < 0)
         ++index;
 
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->cellRect(index).center().toPoint());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->cellRect(index).center().toPoint());
     EXPECT_EQ(fake.clipboard.text, text(tab->results()[index].emoji));
     EXPECT_EQ(hides(), 1);
 }
@@ -392,8 +393,9 @@ TEST_F(EmojiTabTest, ClicksOnBarePartsLeaveTheFocusInTheSearchField) {
         {"the selected tab's button", centreOf(tabs->stripButton(0))},
         {"the title bar", page->topBar()->mapTo(&pickora, QPoint(page->topBar()->width() / 4, 10))},
         {"the drag handle", centreOf(page->topBar())},
-        {"the tab column", tabs->column()->mapTo(&pickora, QPoint(tabs->column()->width() / 2,
-                                                                  tabs->stripButton(2)->geometry().bottom() + 30))},
+        {"the tab column",
+         tabs->column()->mapTo(
+             &pickora, QPoint(tabs->column()->width() / 2, tabs->stripButton(2)->geometry().bottom() + 30))},
         {"the panel's margin", QPoint(4, pickora.height() / 2)},
         {"the tab's margin", tab->mapTo(&pickora, QPoint(2, 2))},
     };

@@ -255,8 +255,9 @@ TEST_F(EmoticonTabTest, EveryCharacterOfBothTablesIsCoveredByTheFontsAskedFor) {
     QStringList missing;
     for (const char32_t c : characters) {
         if (shapesOnly(c)) continue;
-        const bool covered = std::any_of(fonts.begin(), fonts.end(),
-                                         [c](const QRawFont& font) { return font.supportsCharacter(uint(c)); });
+        const bool covered = std::any_of(fonts.begin(), fonts.end(), [c](const QRawFont& font) {
+            return font.supportsCharacter(uint(c));
+        });
         if (!covered) missing << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
     }
     missing.sort();

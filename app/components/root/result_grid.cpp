@@ -176,15 +176,24 @@ namespace {
 int keypadMove(const QKeyEvent* event) {
     if (!event->modifiers().testFlag(Qt::KeypadModifier)) return event->key();
     switch (event->key()) {
-    case Qt::Key_8: return Qt::Key_Up;
-    case Qt::Key_2: return Qt::Key_Down;
-    case Qt::Key_4: return Qt::Key_Left;
-    case Qt::Key_6: return Qt::Key_Right;
-    case Qt::Key_7: return Qt::Key_Home;
-    case Qt::Key_1: return Qt::Key_End;
-    case Qt::Key_9: return Qt::Key_PageUp;
-    case Qt::Key_3: return Qt::Key_PageDown;
-    default: return event->key();
+    case Qt::Key_8:
+        return Qt::Key_Up;
+    case Qt::Key_2:
+        return Qt::Key_Down;
+    case Qt::Key_4:
+        return Qt::Key_Left;
+    case Qt::Key_6:
+        return Qt::Key_Right;
+    case Qt::Key_7:
+        return Qt::Key_Home;
+    case Qt::Key_1:
+        return Qt::Key_End;
+    case Qt::Key_9:
+        return Qt::Key_PageUp;
+    case Qt::Key_3:
+        return Qt::Key_PageDown;
+    default:
+        return event->key();
     }
 }
 

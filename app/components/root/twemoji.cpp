@@ -3,8 +3,8 @@
 #include "collections/twemoji_regex.h"
 
 #include <QFont>
-#include <QHash>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 

@@ -9,8 +9,8 @@ namespace pickora::plugins {
 namespace {
 
 // X keysyms of the keys that can be asked about (X11/keysym.h, whose macros stay out of here).
-constexpr quint32 kShiftL = 0xffe1, kShiftR = 0xffe2, kControlL = 0xffe3, kControlR = 0xffe4,
-                  kAltL = 0xffe9, kAltR = 0xffea, kSuperL = 0xffeb, kSuperR = 0xffec;
+constexpr quint32 kShiftL = 0xffe1, kShiftR = 0xffe2, kControlL = 0xffe3, kControlR = 0xffe4, kAltL = 0xffe9,
+                  kAltR = 0xffea, kSuperL = 0xffeb, kSuperR = 0xffec;
 const QList<quint32> kTracked = {kShiftL, kShiftR, kControlL, kControlR, kAltL, kAltR, kSuperL, kSuperR};
 
 QSet<HeldKey> heldKeysOf(const QList<quint32>& down) {
