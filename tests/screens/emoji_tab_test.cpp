@@ -370,10 +370,11 @@ TEST_F(EmojiTabTest, WheelThenClickPicksTheCellUnderThePointer) {
     int index = 0;
     while (grid->cellRect(index).top() < 0)
         ++index;
+    const QString expected = text(tab->results()[index].emoji);
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->cellRect(index).center().toPoint());
-    EXPECT_EQ(fake.clipboard.text, text(tab->results()[index].emoji));
+    EXPECT_EQ(fake.clipboard.text, expected);
     EXPECT_EQ(hides(), 1);
 }
 

@@ -53,7 +53,8 @@ bool X11KeyboardState::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ApplicationStateChange:
         if (watched != qGuiApp) break;
-        tracking_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        tracking_ =
+            static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive;
         down_.clear();
         // Keys already held when the focus came sent no event of their own.
         if (tracking_ && !x11::queryHeldKeysyms(kTracked, down_)) tracking_ = false;
