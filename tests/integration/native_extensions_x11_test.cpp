@@ -158,10 +158,14 @@ TEST_F(NativeExtensionsX11Test, HeldKeysAreThoseAsOfTheEventBeingHandled) {
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         QCoreApplication::processEvents();
-        if (c.control) ASSERT_TRUE(pickora::testing::fakeKey(c.control, true));
+        if (c.control) {
+            ASSERT_TRUE(pickora::testing::fakeKey(c.control, true));
+        }
         ASSERT_TRUE(pickora::testing::fakeKey("Return", true));
         ASSERT_TRUE(pickora::testing::fakeKey("Return", false));
-        if (c.control) ASSERT_TRUE(pickora::testing::fakeKey(c.control, false));
+        if (c.control) {
+            ASSERT_TRUE(pickora::testing::fakeKey(c.control, false));
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.heldAtEnter.has_value(); }));
         EXPECT_EQ(*window.heldAtEnter, c.held);
         QTest::qWait(50);
@@ -187,8 +191,7 @@ TEST_F(NativeExtensionsX11Test, HeldKeysAreTakenAfreshWhenTheFocusComes) {
         QCoreApplication::processEvents();
         EXPECT_EQ(keyboard.heldKeys(), (QSet<HeldKey>{HeldKey::control, HeldKey::controlRight}));
     }
-    QTest::qWaitFor([&] { return keyboard.heldKeys().isEmpty(); });
-    EXPECT_EQ(keyboard.heldKeys(), QSet<HeldKey>());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.heldKeys().isEmpty(); }));
 }
 
 TEST_F(NativeExtensionsX11Test, DisplaysAndThePointerInLogicalPixels) {
