@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 using namespace pickora;
@@ -173,24 +174,19 @@ TEST_F(NativeExtensionsX11Test, HeldKeysAreThoseAsOfTheEventBeingHandled) {
     }
 }
 
-// Keys held when the focus comes count at once; they are forgotten when it goes.
+// A key already held when the program gains the focus counts at once, though its press went
+// elsewhere; its release, seen by the program, ends it.
 TEST_F(NativeExtensionsX11Test, HeldKeysAreTakenAfreshWhenTheFocusComes) {
     X11KeyboardState keyboard;
-    QWidget other;
-    other.resize(100, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    {
-        HeldDown held({QStringLiteral("Control_R")});
-        QWidget window;
-        window.resize(200, 100);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(keyboard.heldKeys(), (QSet<HeldKey>{HeldKey::control, HeldKey::controlRight}));
-    }
+    QWidget window;
+    window.resize(200, 100);
+    auto held = std::make_unique<HeldDown>(QStringList{QStringLiteral("Control_R")});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keyboard.heldKeys(), (QSet<HeldKey>{HeldKey::control, HeldKey::controlRight}));
+    held.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.heldKeys().isEmpty(); }));
 }
 

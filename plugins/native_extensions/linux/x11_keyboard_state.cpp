@@ -31,13 +31,13 @@ QSet<HeldKey> heldKeysOf(const QList<quint32>& down) {
 X11KeyboardState::X11KeyboardState() {
     if (qGuiApp) {
         qGuiApp->installEventFilter(this);
-        tracking_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        if (tracking_) x11::queryHeldKeysyms(kTracked, down_);
+        tracking_ = QGuiApplication::focusWindow() && x11::queryHeldKeysyms(kTracked, down_);
     }
 }
 
 QSet<HeldKey> X11KeyboardState::heldKeys() {
-    if (tracking_) return heldKeysOf(down_);
+    // A window destroyed while it had the focus says nothing on its way out.
+    if (tracking_ && QGuiApplication::focusWindow()) return heldKeysOf(down_);
     QList<quint32> down;
     if (x11::queryHeldKeysyms(kTracked, down)) return heldKeysOf(down);
     QSet<HeldKey> keys;
@@ -51,13 +51,13 @@ QSet<HeldKey> X11KeyboardState::heldKeys() {
 
 bool X11KeyboardState::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::ApplicationStateChange:
-        if (watched != qGuiApp) break;
-        tracking_ =
-            static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // A window of the program gains or loses the focus (widgets' own focus changes do not
+        // count). Keys already held when it comes sent no event of their own.
+        if (!watched->isWindowType()) break;
         down_.clear();
-        // Keys already held when the focus came sent no event of their own.
-        if (tracking_ && !x11::queryHeldKeysyms(kTracked, down_)) tracking_ = false;
+        tracking_ = event->type() == QEvent::FocusIn && x11::queryHeldKeysyms(kTracked, down_);
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

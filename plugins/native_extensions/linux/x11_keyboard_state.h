@@ -9,8 +9,9 @@ namespace pickora::plugins {
 // The keys held down as of the event being handled, with left and right Control told apart.
 // While the program is active the set follows the key events it receives: by the time an event
 // is handled the server may already know of later ones (a quick Ctrl+Enter has let go of Control
-// before its Enter is read). It is taken afresh from the X server when the program gains the
-// focus and dropped when it loses it; while inactive (a global hot key) the server answers.
+// before its Enter is read). It is taken afresh from the X server when a window of the program
+// gains the focus and dropped when it loses it; without the focus (a global hot key) the server
+// answers.
 // Without an X server, Qt's modifier state serves, without left and right.
 class X11KeyboardState final : public QObject, public KeyboardState {
   public:
