@@ -54,13 +54,14 @@ control-enter-keeps-the-window)
   [[ "$(clipboard)" == $'\xF0\x9F\xA5\xA7' ]] || fail "second pick left '$(clipboard)'"
   ;;
 quick-control-enter-keeps-the-window)
-  # A fast typist's chord: Control has gone up before the program reads the Enter.
+  # A fast typist's chord, all four key events at once: Control has gone up at the server before
+  # the program reads the Enter.
   start_active
   xdotool type --delay 30 pizza
   sleep 0.2
   xdotool key Down
   sleep 0.2
-  xdotool key ctrl+Return
+  xdotool key --delay 0 ctrl+Return
   sleep 0.5
   window_visible || fail "the window hid although Control was held"
   [[ "$(clipboard)" == $'\xF0\x9F\x8D\x95' ]] || fail "clipboard holds '$(clipboard)'"
