@@ -46,7 +46,7 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
     layout->addWidget(navigator_);
 
     buildBindings();
-    new ResizeFrame(this, kResizeZone);
+    new ResizeFrame(this, kResizeZone, kPanelMargin);
     watchWindowMetrics();
 
     // The in-window shortcuts follow the shortcut table; the system-wide ones are registered once.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QToolTip>
 #include <QVariant>
 #include <QWidget>
 
@@ -86,6 +87,8 @@ QPalette Theme::palette() const {
 void Theme::install(QWidget* host) const {
     host->setProperty(kThemeProperty, QVariant::fromValue(*this));
     host->setPalette(palette());
+    // Tooltips are windows of their own and take no colours from the window beneath.
+    QToolTip::setPalette(palette());
 }
 
 Theme Theme::of(const QWidget* widget) {
@@ -96,6 +99,31 @@ Theme Theme::of(const QWidget* widget) {
     return dark(QColor::fromRgba(kFallbackAccentColor));
 }
 
+namespace {
+
+// After the text font and the colour emoji, the scripts that emoticons borrow from (Debian's
+// fonts-noto-core and fonts-noto-cjk), so that none of their characters falls to whatever the
+// system happens to pick, or to a box.
+const QStringList& scriptFamilies() {
+    static const QStringList families = {
+        QStringLiteral("Noto Sans"),
+        QStringLiteral("Noto Sans Arabic"),
+        QStringLiteral("Noto Sans Canadian Aboriginal"),
+        QStringLiteral("Noto Sans Georgian"),
+        QStringLiteral("Noto Sans Glagolitic"),
+        QStringLiteral("Noto Sans Kannada"),
+        QStringLiteral("Noto Sans Lao"),
+        QStringLiteral("Noto Sans Thai"),
+        QStringLiteral("Noto Serif Tibetan"),
+        QStringLiteral("Noto Sans CJK JP"),
+        QStringLiteral("Noto Sans Math"),
+        QStringLiteral("Noto Sans Symbols2"),
+    };
+    return families;
+}
+
+} // namespace
+
 QFont textFont(qreal pixelSize, QFont::Weight weight) {
     QFont font = QApplication::font();
     // The family actually used: an alias such as "Sans Serif" would not be found in the list,
@@ -104,7 +132,7 @@ QFont textFont(qreal pixelSize, QFont::Weight weight) {
     if (family.isEmpty() || family == QLatin1String("Noto Color Emoji")) {
         family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }
-    font.setFamilies({family, QStringLiteral("Noto Color Emoji")});
+    font.setFamilies(QStringList{family, QStringLiteral("Noto Color Emoji")} + scriptFamilies());
     font.setPixelSize(std::max(1, qRound(pixelSize)));
     font.setWeight(weight);
     return font;

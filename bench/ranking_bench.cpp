@@ -35,7 +35,8 @@ std::u16string prose(size_t length) {
 }
 
 const bool registered = [] {
-    for (const char16_t* q : {u"a", u"gr", u"pizza", u"thumbs up", u"smiling face", u"heart eyes"}) {
+    for (const char16_t* q :
+         {u"a", u"e", u"s", u"gr", u"pizza", u"thumbs up", u"smiling face", u"heart eyes", u"red heart"}) {
         const std::u16string query(q);
         benchmark::RegisterBenchmark(("RankEmojis/" + std::string(query.begin(), query.end())).c_str(),
                                      rankEmojisPass, query)

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QIcon>
 
+#include <algorithm>
+
 namespace {
 
 // Arguments after the program's path as UTF-8; one that is not valid UTF-8 becomes an empty
@@ -24,7 +26,12 @@ std::vector<std::string> entryArguments(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Every argument is the app's, unchanged: the toolkit would take its own options (-reverse,
+    // -style, -platform, ...) out of the list and act on them, so it sees only the program's path.
+    // The display platform comes from the environment (QT_QPA_PLATFORM), as usual.
+    const std::vector<std::string> arguments = entryArguments(argc, argv);
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
     // Hiding the window must not end the program; only the system's close command does.
     QApplication::setQuitOnLastWindowClosed(false);
     // The launcher's name (desktop shells match the window to it) and the window's icon.
@@ -35,12 +42,12 @@ int main(int argc, char** argv) {
     // A second start shows the running program's window instead; started at login, it just ends.
     SingleInstance instance;
     if (!instance.claim()) {
-        if (!QCoreApplication::arguments().mid(1).contains(QStringLiteral("--headless")))
+        if (std::find(arguments.begin(), arguments.end(), "--headless") == arguments.end())
             instance.requestShow();
         return 0;
     }
 
-    EngineProject project{"data/pickora_assets", "data/app.so", entryArguments(argc, argv)};
+    EngineProject project{"data/pickora_assets", "data/app.so", arguments};
     HostWindow window(std::move(project));
     if (!window.create("pickora", QPoint(10, 10), QSize(1280, 720))) return 1;
     window.quitWhenDestroyed(true);

@@ -14,6 +14,7 @@ packages=(
   qt6-svg-dev qcoro-qt6-dev libx11-dev libxkbcommon-x11-dev  # window, hot keys
   xvfb xauth xdotool xclip openbox xcompmgr imagemagick   # end-to-end tests and screenshots
   fonts-noto-color-emoji                       # colour emoji fallback
+  fonts-noto-core fonts-noto-cjk               # the scripts emoticons borrow from (Kannada, Thai, CJK, ...)
   g++-mingw-w64-x86-64-posix wine wine64 googletest  # Windows code, cross-built and run under Wine
   ca-certificates                              # HTTPS to the npm registry
   desktop-file-utils dpkg-dev                  # checks of the installed launcher, the Debian package

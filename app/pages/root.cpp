@@ -42,8 +42,9 @@ RootPage::RootPage(QWidget* parent) : RootPage(rootTabs(), parent) {}
 
 RootPage::RootPage(QList<TabSpec> tabs, QWidget* parent) : QWidget(parent), tabSpecs_(std::move(tabs)) {
     setObjectName(QStringLiteral("rootPage"));
-    // With nothing else focused the keys still reach the window's bindings through the page.
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the page's bare parts leaves the keyboard where the user types. The window still
+    // hands the page the focus when nothing else has it, so that keys reach the window's bindings.
+    setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -122,6 +122,21 @@ second-start-shows-the-running-window)
   xdotool key ctrl+alt+period
   wait_window >/dev/null
   ;;
+toolkit-options-reach-the-program)
+  # Options the toolkit knows (here one that would take the next argument as a window title) are
+  # the program's like any other: the second start still sees "--headless" and ends quietly.
+  start_active
+  first=$program
+  xdotool key Escape
+  wait_until_hidden
+  start_program -qwindowtitle --headless
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status"
+  program=$first
+  sleep 0.5
+  window_visible && fail "the second start showed the window: its arguments were taken"
+  kill -0 "$first" || fail "the running program ended"
+  ;;
 second-headless-start-ends-quietly)
   start_active
   first=$program

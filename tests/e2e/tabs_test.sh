@@ -53,6 +53,22 @@ control-enter-keeps-the-window)
   sleep 0.3
   [[ "$(clipboard)" == $'\xF0\x9F\xA5\xA7' ]] || fail "second pick left '$(clipboard)'"
   ;;
+quick-control-enter-keeps-the-window)
+  # A fast typist's chord, all four key events at once: Control has gone up at the server before
+  # the program reads the Enter.
+  start_active
+  xdotool type --delay 30 pizza
+  sleep 0.2
+  xdotool key Down
+  sleep 0.2
+  xdotool key --delay 0 ctrl+Return
+  sleep 0.5
+  window_visible || fail "the window hid although Control was held"
+  [[ "$(clipboard)" == $'\xF0\x9F\x8D\x95' ]] || fail "clipboard holds '$(clipboard)'"
+  # Without Control the next pick hides it.
+  xdotool key Return
+  wait_until_hidden
+  ;;
 table-flip-emoticon)
   start_active
   read -r _ _ _ _ < <(geometry "$id")

@@ -8,11 +8,15 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace pickora;
 using namespace pickora::plugins;
@@ -118,6 +122,72 @@ TEST_F(NativeExtensionsX11Test, HeldKeysComeFromTheXServerWithLeftAndRightContro
         }
         EXPECT_EQ(keyboard.heldKeys(), QSet<HeldKey>()); // and nothing once they are let go
     }
+}
+
+// Reads the held keys while it handles the press of Enter, as a pick does.
+class EnterReader : public QWidget {
+  public:
+    explicit EnterReader(KeyboardState& keyboard) : keyboard_(keyboard) {}
+    std::optional<QSet<HeldKey>> heldAtEnter;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return && !heldAtEnter) heldAtEnter = keyboard_.heldKeys();
+    }
+
+  private:
+    KeyboardState& keyboard_;
+};
+
+// A fast chord reaches the server whole before the program reads its first event: the keys held
+// are those as of the event being handled, not the server's by then.
+TEST_F(NativeExtensionsX11Test, HeldKeysAreThoseAsOfTheEventBeingHandled) {
+    X11KeyboardState keyboard;
+    const struct {
+        const char* control;
+        QSet<HeldKey> held;
+    } cases[] = {
+        {"Control_L", {HeldKey::control, HeldKey::controlLeft}},
+        {"Control_R", {HeldKey::control, HeldKey::controlRight}},
+        {nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control ? c.control : "no Control");
+        EnterReader window(keyboard);
+        window.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QCoreApplication::processEvents();
+        if (c.control) {
+            ASSERT_TRUE(pickora::testing::fakeKey(c.control, true));
+        }
+        ASSERT_TRUE(pickora::testing::fakeKey("Return", true));
+        ASSERT_TRUE(pickora::testing::fakeKey("Return", false));
+        if (c.control) {
+            ASSERT_TRUE(pickora::testing::fakeKey(c.control, false));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.heldAtEnter.has_value(); }));
+        EXPECT_EQ(*window.heldAtEnter, c.held);
+        QTest::qWait(50);
+        EXPECT_EQ(keyboard.heldKeys(), QSet<HeldKey>()) << "all let go";
+    }
+}
+
+// A key already held when the program gains the focus counts at once, though its press went
+// elsewhere; its release, seen by the program, ends it.
+TEST_F(NativeExtensionsX11Test, HeldKeysAreTakenAfreshWhenTheFocusComes) {
+    X11KeyboardState keyboard;
+    QWidget window;
+    window.resize(200, 100);
+    auto held = std::make_unique<HeldDown>(QStringList{QStringLiteral("Control_R")});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keyboard.heldKeys(), (QSet<HeldKey>{HeldKey::control, HeldKey::controlRight}));
+    held.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.heldKeys().isEmpty(); }));
 }
 
 TEST_F(NativeExtensionsX11Test, DisplaysAndThePointerInLogicalPixels) {

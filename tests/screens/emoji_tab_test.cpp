@@ -7,6 +7,8 @@
 #include "components/root/notice.h"
 #include "components/root/twemoji.h"
 #include "components/ui/navigator.h"
+#include "components/ui/top_bar.h"
+#include "components/ui/vertical_tabs.h"
 #include "pages/root.h"
 #include "pickora.h"
 #include "search/ranking.h"
@@ -18,6 +20,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -279,7 +282,7 @@ void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, bool autoRepeat = fals
     QApplication::sendEvent(to, &event);
 }
 
-TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
+TEST_F(EmojiTabTest, EnterPicksOnThePressAndEachRepeatWhileOtherActivationsPickOnce) {
     struct Case {
         const char* name;
         std::function<void(ResultGrid*)> input;
@@ -287,7 +290,8 @@ TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
     };
     const Case cases[] = {
         {"Enter pressed", [](ResultGrid* g) { sendKey(g, QEvent::KeyPress, Qt::Key_Return); }, 1},
-        {"Enter pressed and released", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Return); }, 2},
+        // One tap, one pick: the release never picks.
+        {"Enter pressed and released", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Return); }, 1},
         {"Enter held through two repeats",
          [](ResultGrid* g) {
              sendKey(g, QEvent::KeyPress, Qt::Key_Return);
@@ -297,15 +301,15 @@ TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
              }
              sendKey(g, QEvent::KeyRelease, Qt::Key_Return);
          },
-         4},
+         3},
         {"keypad Enter", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
-        {"keypad Enter held",
+        {"keypad Enter held, as Enter",
          [](ResultGrid* g) {
              sendKey(g, QEvent::KeyPress, Qt::Key_Enter, false, Qt::KeypadModifier);
              sendKey(g, QEvent::KeyPress, Qt::Key_Enter, true, Qt::KeypadModifier);
              sendKey(g, QEvent::KeyRelease, Qt::Key_Enter, false, Qt::KeypadModifier);
          },
-         1},
+         2},
         {"Space", [](ResultGrid* g) { QTest::keyClick(g, Qt::Key_Space); }, 1},
         {"Space held",
          [](ResultGrid* g) {
@@ -349,6 +353,96 @@ TEST_F(EmojiTabTest, EveryEventOfEnterPicksWhileOtherActivationsPickOnce) {
     }
 }
 
+TEST_F(EmojiTabTest, WheelThenClickPicksTheCellUnderThePointer) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    ResultGrid* grid = tab->grid();
+    ASSERT_EQ(QApplication::focusWidget(), tab->searchField());
+
+    // One notch down over the grid, the focus still in the field.
+    const QPointF over = grid->viewport()->rect().center();
+    QWheelEvent wheel(over, grid->viewport()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    const int scrolled = grid->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    int index = 0;
+    while (grid->cellRect(index).top() < 0)
+        ++index;
+    const QString expected = text(tab->results()[index].emoji);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->cellRect(index).center().toPoint());
+    EXPECT_EQ(fake.clipboard.text, expected);
+    EXPECT_EQ(hides(), 1);
+}
+
+// Clicks on the parts of the window that take no input leave the keyboard where the user types.
+TEST_F(EmojiTabTest, ClicksOnBarePartsLeaveTheFocusInTheSearchField) {
+    Pickora pickora;
+    showActive(pickora);
+    RootPage* page = rootPage(pickora);
+    VerticalTabs* tabs = page->tabs();
+    Emoji* tab = shownTab<Emoji>(pickora);
+    QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
+    const auto centreOf = [&](QWidget* w) { return w->mapTo(&pickora, w->rect().center()); };
+    const struct {
+        const char* name;
+        QPoint at; // in the window
+    } cases[] = {
+        {"the selected tab's button", centreOf(tabs->stripButton(0))},
+        {"the title bar", page->topBar()->mapTo(&pickora, QPoint(page->topBar()->width() / 4, 10))},
+        {"the drag handle", centreOf(page->topBar())},
+        {"the tab column",
+         tabs->column()->mapTo(
+             &pickora, QPoint(tabs->column()->width() / 2, tabs->stripButton(2)->geometry().bottom() + 30))},
+        {"the panel's margin", QPoint(4, pickora.height() / 2)},
+        {"the tab's margin", tab->mapTo(&pickora, QPoint(2, 2))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* target = pickora.childAt(c.at);
+        if (!target) target = &pickora;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&pickora, c.at));
+        EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    }
+    EXPECT_EQ(tabsIndex().value(), 0);
+
+    // The settings and back again: the focus returns to the field, its text kept.
+    QTest::mouseClick(tabs->settingsButton(), Qt::LeftButton);
+    Navigator* navigator = pickora.navigator();
+    ASSERT_EQ(navigator->count(), 2);
+    auto* settingsBar = navigator->currentPage()->findChild<TopBar*>();
+    ASSERT_NE(settingsBar, nullptr);
+    QTest::mouseClick(settingsBar, Qt::LeftButton, Qt::NoModifier, QPoint(settingsBar->width() / 4, 10));
+    QTest::mouseClick(settingsBar->backButton(), Qt::LeftButton);
+    flushDeletes();
+    ASSERT_EQ(navigator->count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+}
+
+TEST_F(EmojiTabTest, TabCoveredByTheSettingsPageLeavesTheFocusToIt) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    QTest::mouseClick(rootPage(pickora)->tabs()->settingsButton(), Qt::LeftButton);
+    QWidget* settings = pickora.navigator()->currentPage();
+    ASSERT_NE(settings, rootPage(pickora));
+
+    fake.windowManager.emitEvent(QStringLiteral("blur"));
+    fake.windowManager.emitEvent(QStringLiteral("focus"));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == settings || settings->isAncestorOf(focused));
+    // Typing and picking keys reach nothing the user cannot see.
+    QTest::keyClicks(focused, QStringLiteral("pizza"));
+    QTest::keyClick(focused, Qt::Key_Down);
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_TRUE(tab->searchField()->text().isEmpty());
+    EXPECT_TRUE(clipboardWrites().isEmpty());
+}
+
 TEST_F(EmojiTabTest, EscapeOnACellGoesBackToTheFieldAndInTheFieldHides) {
     Pickora pickora;
     showActive(pickora);
@@ -368,7 +462,7 @@ TEST_F(EmojiTabTest, EscapeOnACellGoesBackToTheFieldAndInTheFieldHides) {
     EXPECT_TRUE(clipboardWrites().isEmpty());
 }
 
-TEST_F(EmojiTabTest, ArrowKeysMoveBetweenCellsWithoutLeavingTheEnds) {
+TEST_F(EmojiTabTest, KeysMoveBetweenCellsAndUpFromTheTopRowToTheField) {
     Pickora pickora;
     showActive(pickora);
     Emoji* tab = shownTab<Emoji>(pickora);
@@ -378,33 +472,126 @@ TEST_F(EmojiTabTest, ArrowKeysMoveBetweenCellsWithoutLeavingTheEnds) {
     ASSERT_GT(cols, 2);
     ASSERT_GT(25, 2 * cols) << "the cases need three rows";
     const int last = 24;
+    ASSERT_NE(last % cols, cols - 1) << "the cases need a short last row";
+    constexpr int kField = -1;
+    constexpr Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
     struct Case {
         int from;
         Qt::Key key;
-        int to;
+        int to; // kField: the search field
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
     const Case cases[] = {
         {0, Qt::Key_Right, 1},
         {1, Qt::Key_Left, 0},
         {0, Qt::Key_Left, 0},
-        {0, Qt::Key_Up, 0},
+        {0, Qt::Key_Up, kField},
+        {1, Qt::Key_Up, kField},
         {0, Qt::Key_Down, cols},
         {cols + 1, Qt::Key_Up, 1},
         {cols - 1, Qt::Key_Right, cols}, // on to the next row
         {cols, Qt::Key_Left, cols - 1},
         {last, Qt::Key_Right, last},
         {last, Qt::Key_Down, last},
-        {last - cols + 1, Qt::Key_Down, last - cols + 1}, // nothing below it
+        {last - (last % cols) - 1, Qt::Key_Down, last}, // nothing straight below: the last cell
         {last, Qt::Key_Up, last - cols},
+        {cols + 1, Qt::Key_Home, 0},
+        {1, Qt::Key_End, last},
+        {last, Qt::Key_PageUp, last % cols}, // the page is taller than the results
+        {1, Qt::Key_PageDown, last},
+        // The keypad, with NumLock off (arrows) and on (digits).
+        {0, Qt::Key_Down, cols, kPad},
+        {0, Qt::Key_2, cols, kPad},
+        {cols, Qt::Key_8, 0, kPad},
+        {0, Qt::Key_6, 1, kPad},
+        {1, Qt::Key_4, 0, kPad},
+        {1, Qt::Key_1, last, kPad},
+        {last, Qt::Key_7, 0, kPad},
+        {0, Qt::Key_8, kField, kPad},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.from << " " << QKeySequence(c.key).toString().toStdString());
+        SCOPED_TRACE(::testing::Message() << c.from << " " << QKeySequence(c.key).toString().toStdString()
+                                          << (c.modifiers ? " (keypad)" : ""));
         grid->focusCell(c.from);
-        QTest::keyClick(grid, c.key);
+        QTest::keyClick(grid, c.key, c.modifiers);
+        if (c.to == kField) {
+            EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+            EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+            EXPECT_EQ(tab->searchField()->cursorPosition(), 5);
+            EXPECT_FALSE(tab->searchField()->hasSelectedText());
+            continue;
+        }
         EXPECT_EQ(grid->currentIndex(), c.to);
         EXPECT_EQ(QApplication::focusWidget(), grid);
     }
     EXPECT_TRUE(clipboardWrites().isEmpty());
+}
+
+TEST_F(EmojiTabTest, PageKeysMoveAPageAndKeepTheCellInView) {
+    Pickora pickora;
+    showActive(pickora);
+    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    const QRectF view(grid->viewport()->rect());
+    const int cols = grid->columns();
+    grid->focusCell(1);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    const int down = grid->currentIndex();
+    EXPECT_EQ(down % cols, 1) << "the same column";
+    EXPECT_GT(down, 2 * cols);
+    EXPECT_TRUE(view.contains(grid->cellRect(down)));
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(grid->currentIndex() - down, down - 1) << "a page is always the same";
+    QTest::keyClick(grid, Qt::Key_PageUp);
+    EXPECT_EQ(grid->currentIndex(), down);
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_EQ(grid->currentIndex(), 1848);
+    EXPECT_TRUE(view.contains(grid->cellRect(1848)));
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_EQ(grid->currentIndex(), 0);
+    EXPECT_TRUE(view.contains(grid->cellRect(0)));
+}
+
+TEST_F(EmojiTabTest, TypingOnACellGoesOnToTheSearch) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    searchAndEnterGrid(tab, QStringLiteral("piz"));
+    QTest::keyClick(tab->grid(), Qt::Key_Z);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizz"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizza"));
+    EXPECT_EQ(text(tab->results()[0].emoji), QStringLiteral("🍕")) << "the search ran";
+
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    QTest::keyClick(tab->grid(), Qt::Key_Backspace);
+    EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizz"));
+
+    // Space still picks, and a chord is no typing.
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    QTest::keyClick(tab->grid(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tab->grid());
+    EXPECT_EQ(tab->searchField()->text(), QStringLiteral("pizz"));
+    EXPECT_TRUE(clipboardWrites().isEmpty());
+}
+
+TEST_F(EmojiTabTest, TabSkipsAnEmptyGrid) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    QTest::keyClicks(tab->searchField(), QStringLiteral("xyzzyq"));
+    ASSERT_EQ(tab->grid()->count(), 0);
+    QTest::keyClick(tab->searchField(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), tab->grid());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_NE(QApplication::focusWidget(), tab->grid());
+
+    // With results again the grid is a stop.
+    tab->searchField()->setFocus();
+    tab->searchField()->clear();
+    QTest::keyClick(tab->searchField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab->grid());
 }
 
 TEST_F(EmojiTabTest, FocusedCellIsScrolledIntoView) {
@@ -513,6 +700,46 @@ TEST_F(EmojiTabTest, SwitchingTabsOrHidingTheWindowStartsTheTabAfresh) {
         EXPECT_EQ(text(tab->results().front().emoji), text(emojiTable().front().emoji));
         EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
     }
+}
+
+TEST_F(EmojiTabTest, CellUnderThePointerIsLitAndShowsThePointingHand) {
+    Pickora pickora;
+    showActive(pickora);
+    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    const QRectF cell = grid->cellRect(1);
+    // Above the picture, inside the cell's rounded fill.
+    const QPoint rim(int(cell.center().x()), int(cell.top()) + 2);
+    const auto litAt = [&](QPoint at) { return qAlpha(paintedImage(grid->viewport()).pixel(at)) > 0; };
+    EXPECT_FALSE(litAt(rim));
+
+    QTest::mouseMove(grid->viewport(), cell.center().toPoint());
+    EXPECT_TRUE(litAt(rim));
+    EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    const QPoint gap(int(cell.right()) + ResultGrid::kSpacing / 2, int(cell.center().y()));
+    QTest::mouseMove(grid->viewport(), gap);
+    EXPECT_FALSE(litAt(rim));
+    EXPECT_NE(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(EmojiTabTest, ScrollBarAndTooltipsFollowTheDarkTheme) {
+    Pickora pickora;
+    showActive(pickora);
+    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), 8) << "a slim bar";
+    // No opaque groove or arrow buttons: only a translucent handle on the panel.
+    const QImage image = paintedImage(bar);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            opaque += qAlpha(image.pixel(x, y)) > 160;
+    EXPECT_EQ(opaque, 0);
+
+    const Theme theme = Theme::of(grid);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), theme.surface);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), theme.onSurface);
 }
 
 TEST_F(EmojiTabTest, RestingOnACellShowsItsDescription) {

@@ -1,5 +1,6 @@
 #include "screen_test.h"
 
+#include "collections/emoji_table.h"
 #include "collections/emoticon_table.h"
 #include "components/root/emoticon.h"
 #include "components/root/notice.h"
@@ -11,6 +12,9 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QRawFont>
+
+#include <algorithm>
 
 namespace pickora::testing {
 namespace {
@@ -215,6 +219,49 @@ TEST_F(EmoticonTabTest, TooLongEmoticonIsDrawnOnOneLineAtTheSmallestSize) {
     EXPECT_LE(ink.height(), std::ceil(QFontMetricsF(textFont(Emoticon::kSmallestFontSize)).height()) + 2)
         << "one line";
     EXPECT_GE(ink.width(), cell.width() - 4) << "cut at the cell's edges";
+}
+
+// Every character of both tables has a glyph in one of the fonts the program asks for, and each
+// of those is installed (scripts/setup.sh): no emoticon shows a box on a fresh machine.
+TEST_F(EmoticonTabTest, EveryCharacterOfBothTablesIsCoveredByTheFontsAskedFor) {
+    QList<QRawFont> fonts;
+    for (const QString& family : textFont(14).families()) {
+        QFont font(family);
+        font.setPixelSize(14);
+        const QRawFont raw = QRawFont::fromFont(font);
+        EXPECT_EQ(raw.familyName(), family) << "not installed: " << family.toStdString();
+        if (raw.familyName() == family) fonts.append(raw);
+    }
+    QSet<char32_t> characters;
+    const auto add = [&](std::u16string_view s) {
+        for (const char32_t c : text(s).toUcs4())
+            characters.insert(c);
+    };
+    for (const EmoticonRow& row : emoticonTable()) {
+        add(row.description);
+        for (const auto emoticon : row.emoticons)
+            add(emoticon);
+    }
+    for (const EmojiEntry& entry : emojiTable()) {
+        add(entry.emoji);
+        add(entry.description);
+        for (const auto alias : entry.aliases)
+            add(alias);
+    }
+    // Joiners, variation selectors and tags shape a sequence; they have no glyph of their own.
+    const auto shapesOnly = [](char32_t c) {
+        return c == 0x200D || c == 0xFE0E || c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F);
+    };
+    QStringList missing;
+    for (const char32_t c : characters) {
+        if (shapesOnly(c)) continue;
+        const bool covered = std::any_of(fonts.begin(), fonts.end(), [c](const QRawFont& font) {
+            return font.supportsCharacter(uint(c));
+        });
+        if (!covered) missing << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    missing.sort();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
 }
 
 } // namespace

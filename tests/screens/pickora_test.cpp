@@ -261,20 +261,21 @@ struct ZoneCase {
     ResizeEdge edge;
     const char* name;
     Qt::CursorShape cursor;
-    QRect geometry; // in a 300-by-250 root
+    QRect geometry; // in a 300-by-250 root, whose panel is (10, 10, 280, 230)
     bool doubleClickMaximises;
 };
 
 TEST_F(PickoraTest, ResizeZonesStartResizingFromTheirEdge) {
     const ZoneCase cases[] = {
-        {ResizeEdge::topLeft, "topLeft", Qt::SizeFDiagCursor, QRect(0, 0, 8, 8), false},
-        {ResizeEdge::top, "top", Qt::SizeVerCursor, QRect(8, 0, 284, 8), true},
-        {ResizeEdge::topRight, "topRight", Qt::SizeBDiagCursor, QRect(292, 0, 8, 8), false},
-        {ResizeEdge::left, "left", Qt::SizeHorCursor, QRect(0, 8, 8, 234), false},
-        {ResizeEdge::right, "right", Qt::SizeHorCursor, QRect(292, 8, 8, 234), false},
-        {ResizeEdge::bottomLeft, "bottomLeft", Qt::SizeBDiagCursor, QRect(0, 242, 8, 8), false},
-        {ResizeEdge::bottom, "bottom", Qt::SizeVerCursor, QRect(8, 242, 284, 8), true},
-        {ResizeEdge::bottomRight, "bottomRight", Qt::SizeFDiagCursor, QRect(292, 242, 8, 8), false},
+        // Over the panel's edge, inside the transparent margin of 10 around it.
+        {ResizeEdge::topLeft, "topLeft", Qt::SizeFDiagCursor, QRect(10, 10, 8, 8), false},
+        {ResizeEdge::top, "top", Qt::SizeVerCursor, QRect(18, 10, 264, 8), true},
+        {ResizeEdge::topRight, "topRight", Qt::SizeBDiagCursor, QRect(282, 10, 8, 8), false},
+        {ResizeEdge::left, "left", Qt::SizeHorCursor, QRect(10, 18, 8, 214), false},
+        {ResizeEdge::right, "right", Qt::SizeHorCursor, QRect(282, 18, 8, 214), false},
+        {ResizeEdge::bottomLeft, "bottomLeft", Qt::SizeBDiagCursor, QRect(10, 232, 8, 8), false},
+        {ResizeEdge::bottom, "bottom", Qt::SizeVerCursor, QRect(18, 232, 264, 8), true},
+        {ResizeEdge::bottomRight, "bottomRight", Qt::SizeFDiagCursor, QRect(282, 232, 8, 8), false},
     };
     Pickora pickora;
     showActive(pickora, QSize(300, 250));

@@ -7,6 +7,9 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace pickora::testing {
 namespace {
 
@@ -39,6 +42,30 @@ TEST_F(TopBarTest, LaysOutTheHandleAndTheButtons) {
     EXPECT_EQ(qAlpha(image.pixel(200 - 35 - 2, 10)), 0);
     EXPECT_EQ(qAlpha(image.pixel(200, 5)), 0) << "transparent around the handle";
     EXPECT_LT(qAlpha(image.pixel(200 - 35, 8)), 255) << "round ends";
+}
+
+// The icons are drawn at 14, the button's own size: the cross spans 7 of them (its 24-unit box
+// leaves a rim of 6 units on each side).
+TEST_F(TopBarTest, IconsAreDrawnAtFourteen) {
+    TopBar* bar = nullptr;
+    Navigator navigator(pageWithTopBar(&bar));
+    showActive(navigator, QSize(400, 200));
+    QAbstractButton* close = bar->closeButton();
+    const QImage image = paintedImage(close);
+    const QColor glyph = Theme::of(bar).onPrimary, fill = Theme::of(bar).primary;
+    const auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+            if (pixel.alpha() == 255 && distance(pixel, glyph) < distance(pixel, fill)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GE(right - left + 1, 6);
 }
 
 TEST_F(TopBarTest, BackButtonOnlyOnPagesAboveTheFirst) {

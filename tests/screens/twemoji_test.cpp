@@ -5,6 +5,7 @@
 #include "components/root/twemoji.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -168,6 +169,34 @@ TEST_F(TwemojiTest, WithoutAPictureTheWholeTextIsDrawnInTheEmojiFontAtSize24) {
     }
     EXPECT_TRUE(twemojiKey(u"1").empty());
     EXPECT_TRUE(twemojiKey(u"🫨").empty());
+}
+
+// A notice's emoji is 20 by 20; without a picture its 24-pixel glyph still shows whole.
+TEST_F(TwemojiTest, WidgetMakesRoomForTheFallbackGlyph) {
+    setTwemojiDirectory(QString());
+    const QString text = QStringLiteral("😀");
+    Twemoji widget(text, QSizeF(20, 20));
+    const QFontMetrics metrics(TwemojiPainter::fallbackFont());
+    EXPECT_GE(widget.width(), metrics.horizontalAdvance(text));
+    EXPECT_GE(widget.height(), metrics.height());
+    EXPECT_EQ(widget.sizeHint(), widget.size());
+
+    // Everything the glyph paints lies inside the widget: nothing touches its edges.
+    const QImage image = paintedImage(&widget);
+    int opaque = 0, onEdge = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 0) continue;
+            ++opaque;
+            onEdge += x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1;
+        }
+    EXPECT_GT(opaque, 100);
+    EXPECT_EQ(onEdge, 0);
+
+    // With a picture the widget keeps its size.
+    setTwemojiDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR));
+    widget.setText(QStringLiteral("🍕"));
+    EXPECT_EQ(widget.size(), QSize(20, 20));
 }
 
 TEST_F(TwemojiTest, PicturesAreDecodedOncePerKeyAndSize) {

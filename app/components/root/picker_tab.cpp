@@ -59,8 +59,23 @@ PickerTab::PickerTab(ResultModel* results, int maxCellExtent, bool tooltipOnLong
     });
     connect(grid_, &ResultGrid::picked, this, &PickerTab::pick);
     connect(grid_, &ResultGrid::escapePressed, this, [this] { search_->setFocus(Qt::OtherFocusReason); });
+    connect(grid_, &ResultGrid::leftUpward, this, [this] {
+        search_->setFocus(Qt::OtherFocusReason);
+        search_->end(false);
+    });
+    connect(grid_, &ResultGrid::typed, this, [this](const QString& text, bool backspace) {
+        search_->setFocus(Qt::OtherFocusReason);
+        search_->end(false);
+        if (backspace)
+            search_->backspace();
+        else
+            search_->insert(text);
+    });
 
-    useWindowListeners(this, {.onWindowFocus = [this] { search_->setFocus(Qt::ActiveWindowFocusReason); }});
+    // Only while the user can see the tab: a page over it keeps the keys.
+    useWindowListeners(this, {.onWindowFocus = [this] {
+                           if (isVisible()) search_->setFocus(Qt::ActiveWindowFocusReason);
+                       }});
     results_->setQuery(QString());
 }
 
@@ -76,7 +91,8 @@ void PickerTab::showEvent(QShowEvent* event) {
 bool PickerTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+        // The keypad's Down (NumLock off) is Down.
+        if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (grid_->count()) grid_->focusCell(0);
             return true;
         }

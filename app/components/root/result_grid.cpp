@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 
+#include <QCursor>
 #include <QGestureEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -14,7 +15,6 @@
 #include <QToolTip>
 
 #include <cmath>
-#include <utility>
 
 namespace pickora {
 
@@ -28,6 +28,20 @@ ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellP
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setMouseTracking(true);
+    // A slim bar in the dark theme's colours, without the arrow buttons of the default style.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; border: none; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed {"
+        " background: rgba(255, 255, 255, 130); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none;"
+        " background: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    // Scrolling moves another cell under a resting pointer.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        setHovered(viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : -1);
+    });
     connect(model, &QAbstractItemModel::modelReset, this, &ResultGrid::modelReset);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ResultGrid::rowsAdded);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ResultGrid::modelReset);
@@ -36,17 +50,26 @@ ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellP
 
 void ResultGrid::rowsAdded() {
     count_ = model_->rowCount();
+    updateFocusPolicy();
     updateScrollRange();
     viewport()->update();
 }
 
 void ResultGrid::modelReset() {
     count_ = model_ ? model_->rowCount() : 0;
+    updateFocusPolicy();
+    hovered_ = -1;
+    viewport()->unsetCursor();
     current_ = 0;
     pressed_ = -1;
     verticalScrollBar()->setValue(0);
     updateScrollRange();
     viewport()->update();
+}
+
+// An empty grid is no stop for Tab.
+void ResultGrid::updateFocusPolicy() {
+    setFocusPolicy(count_ ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 // As many columns as it takes for no cell to be wider than the maximum extent.
@@ -115,17 +138,20 @@ void ResultGrid::paintEvent(QPaintEvent*) {
     const int scroll = verticalScrollBar()->value();
     const int firstRow = std::max(0, int(scroll / stride));
     const int lastRow = int((scroll + viewport()->height()) / stride);
-    const QColor primary = Theme::of(this).primary;
+    const Theme theme = Theme::of(this);
+    const QColor primary = theme.primary;
+    QColor hover = theme.onSurface;
+    hover.setAlphaF(0.12f);
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int col = 0; col < cols; ++col) {
             const int index = row * cols + col;
             if (index >= count_) return;
             const QRectF cell = cellRect(index);
             const bool highlighted = (hasFocus() && index == current_) || index == pressed_;
-            if (highlighted) {
+            if (highlighted || index == hovered_) {
                 QPainterPath path;
                 path.addRoundedRect(cell, 5, 5);
-                painter.fillPath(path, primary);
+                painter.fillPath(path, highlighted ? primary : hover);
             }
             painter_->paintCell(painter, cell, index, highlighted);
         }
@@ -143,48 +169,115 @@ void ResultGrid::pick(int index) {
     emit picked(index);
 }
 
+namespace {
+
+// With NumLock on, the keypad's arrows and their neighbours arrive as digits: in the grid they
+// move all the same.
+int keypadMove(const QKeyEvent* event) {
+    if (!event->modifiers().testFlag(Qt::KeypadModifier)) return event->key();
+    switch (event->key()) {
+    case Qt::Key_8:
+        return Qt::Key_Up;
+    case Qt::Key_2:
+        return Qt::Key_Down;
+    case Qt::Key_4:
+        return Qt::Key_Left;
+    case Qt::Key_6:
+        return Qt::Key_Right;
+    case Qt::Key_7:
+        return Qt::Key_Home;
+    case Qt::Key_1:
+        return Qt::Key_End;
+    case Qt::Key_9:
+        return Qt::Key_PageUp;
+    case Qt::Key_3:
+        return Qt::Key_PageDown;
+    default:
+        return event->key();
+    }
+}
+
+} // namespace
+
+int ResultGrid::rowsPerPage() const {
+    return std::max(1, int((viewport()->height() + kSpacing) / (cellExtent() + kSpacing)));
+}
+
 void ResultGrid::keyPressEvent(QKeyEvent* event) {
     const int cols = columns();
-    switch (event->key()) {
+    const int last = count_ - 1;
+    const auto move = [&](int index) { return count_ ? focusCell(index) : event->accept(); };
+    switch (keypadMove(event)) {
     case Qt::Key_Left:
         return current_ > 0 ? focusCell(current_ - 1) : event->accept();
     case Qt::Key_Right:
-        return current_ + 1 < count_ ? focusCell(current_ + 1) : event->accept();
+        return current_ < last ? focusCell(current_ + 1) : event->accept();
     case Qt::Key_Up:
-        return current_ - cols >= 0 ? focusCell(current_ - cols) : event->accept();
-    case Qt::Key_Down:
-        return current_ + cols < count_ ? focusCell(current_ + cols) : event->accept();
-    case Qt::Key_Return: // press and every repeat pick; the release picks too (below)
-    case Qt::Key_Enter:  // the keypad's Enter activates, as Space does
-    case Qt::Key_Space:
         event->accept();
-        if (event->key() != Qt::Key_Return && event->isAutoRepeat()) return;
-        if (event->key() == Qt::Key_Return) returnHeld_ = true;
+        if (current_ - cols >= 0) return focusCell(current_ - cols);
+        emit leftUpward();
+        return;
+    case Qt::Key_Down:
+        // A short last row: from a cell with nothing straight below, down goes to the last cell.
+        if (current_ + cols <= last) return focusCell(current_ + cols);
+        return current_ / cols < last / cols ? focusCell(last) : event->accept();
+    case Qt::Key_Home:
+        return move(0);
+    case Qt::Key_End:
+        return move(last);
+    case Qt::Key_PageUp:
+        return move(std::max(current_ % cols, current_ - rowsPerPage() * cols));
+    case Qt::Key_PageDown:
+        return move(current_ + rowsPerPage() * cols <= last ? current_ + rowsPerPage() * cols : last);
+    case Qt::Key_Return: // the press and every repeat pick, the release never: one tap, one pick
+    case Qt::Key_Enter:  // the keypad's Enter is Enter
+        event->accept();
         return pick(current_);
+    case Qt::Key_Space: // activates, as on a button: once per press
+        event->accept();
+        if (!event->isAutoRepeat()) pick(current_);
+        return;
     case Qt::Key_Escape:
         event->accept();
         emit escapePressed();
         return;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
-    }
-}
-
-void ResultGrid::keyReleaseEvent(QKeyEvent* event) {
-    // A held key repeats as release-press pairs; only the real release counts as its own event.
-    // The release of an Enter pressed elsewhere (submitting the search field moves the focus
-    // here) is not a pick.
-    if (event->key() == Qt::Key_Return && !event->isAutoRepeat()) {
+    case Qt::Key_Backspace:
         event->accept();
-        if (!std::exchange(returnHeld_, false)) return;
-        return pick(current_);
+        emit typed(QString(), true);
+        return;
+    default:
+        break;
     }
-    QAbstractScrollArea::keyReleaseEvent(event);
+    // Typing never gets lost: a printable key goes on to the search.
+    const QString text = event->text();
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!command && !text.isEmpty() && text.at(0).isPrint()) {
+        event->accept();
+        emit typed(text, false);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void ResultGrid::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     pressed_ = indexAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void ResultGrid::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(indexAt(event->position().toPoint()));
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+// The cell under the pointer is lit and shows the pointing hand, as a button does.
+void ResultGrid::setHovered(int index) {
+    if (index == hovered_) return;
+    hovered_ = index;
+    if (index >= 0)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
     viewport()->update();
 }
 
@@ -202,13 +295,14 @@ void ResultGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 void ResultGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    if (count_) scrollToCell(current_);
+    // A click gives the focus before its press is read: scrolling now would move another cell
+    // under the pointer. The press itself decides which cell the click is on.
+    if (count_ && event->reason() != Qt::MouseFocusReason) scrollToCell(current_);
     viewport()->update();
 }
 
 void ResultGrid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
-    returnHeld_ = false;
     viewport()->update();
 }
 
@@ -228,6 +322,7 @@ void ResultGrid::setTooltipOnLongPress(bool on) {
 }
 
 bool ResultGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) setHovered(-1);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = indexAt(help->pos());

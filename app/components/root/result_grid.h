@@ -16,7 +16,8 @@ class CellPainter {
 
 // A scrolling grid of square cells over a list model, built lazily: it paints only the rows in view, so a
 // table of thousands of entries costs a screenful. The focused cell is filled with the theme's primary
-// colour; arrow keys move the focus between cells, Tab leaves the grid.
+// colour; arrow keys, Home, End and the page keys move the focus between cells, Tab leaves the
+// grid, typing goes on to the search.
 class ResultGrid : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -42,14 +43,18 @@ class ResultGrid : public QAbstractScrollArea {
   signals:
     void picked(int index);
     void escapePressed();
+    // Arrow Up on the top row: the keyboard goes back up to the search.
+    void leftUpward();
+    // A printable key (its text), or Backspace, typed while a cell has the focus.
+    void typed(const QString& text, bool backspace);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -58,6 +63,9 @@ class ResultGrid : public QAbstractScrollArea {
   private:
     QString tooltip(int index) const;
     void modelReset();
+    void updateFocusPolicy();
+    void setHovered(int index);
+    int rowsPerPage() const;
     void rowsAdded();
     void updateScrollRange();
     void scrollToCell(int index);
@@ -69,7 +77,7 @@ class ResultGrid : public QAbstractScrollArea {
     int count_ = 0;
     int current_ = 0;
     int pressed_ = -1;
-    bool returnHeld_ = false; // Enter went down while the grid had the focus
+    int hovered_ = -1;
 };
 
 } // namespace pickora

@@ -3,6 +3,7 @@
 #include "collections/twemoji_regex.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
@@ -46,6 +47,12 @@ QPixmap TwemojiPainter::picture(const std::string& key, QSize deviceSize) {
     return pixmap;
 }
 
+QFont TwemojiPainter::fallbackFont() {
+    QFont font(QStringLiteral("Noto Color Emoji"));
+    font.setPixelSize(24);
+    return font;
+}
+
 void TwemojiPainter::paint(QPainter& painter, const QRectF& box, const QString& text,
                            const std::string& key) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -54,31 +61,41 @@ void TwemojiPainter::paint(QPainter& painter, const QRectF& box, const QString& 
         painter.drawPixmap(box, pixmap, QRectF(pixmap.rect()));
         return;
     }
-    QFont font(QStringLiteral("Noto Color Emoji"));
-    font.setPixelSize(24);
     painter.save();
-    painter.setFont(font);
+    painter.setFont(fallbackFont());
     painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
     painter.restore();
 }
 
 Twemoji::Twemoji(const QString& text, QSizeF size, QWidget* parent)
     : QWidget(parent), text_(text), key_(twemojiKey(text.toStdU16String())), size_(size) {
-    setFixedSize(size.toSize());
     setAttribute(Qt::WA_TranslucentBackground);
+    fitSize();
 }
 
 void Twemoji::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
     key_ = twemojiKey(text.toStdU16String());
+    fitSize();
     update();
+}
+
+// The picture fills the given size. The fallback's glyphs are 24 pixels whatever the size: the
+// widget makes room for them rather than cutting them off.
+void Twemoji::fitSize() {
+    QSize extent = size_.toSize();
+    if (TwemojiPainter::picture(key_, (size_ * devicePixelRatioF()).toSize()).isNull()) {
+        const QFontMetrics metrics(TwemojiPainter::fallbackFont());
+        extent = extent.expandedTo(QSize(metrics.horizontalAdvance(text_), metrics.height()));
+    }
+    setFixedSize(extent);
 }
 
 void Twemoji::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    TwemojiPainter::paint(painter, QRectF(QPointF(0, 0), size_), text_, key_);
+    TwemojiPainter::paint(painter, QRectF(rect()), text_, key_);
 }
 
 } // namespace pickora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,8 @@ class TwemojiPainter {
     // Decoded once per key and size for the whole program.
     static QPixmap picture(const std::string& key, QSize deviceSize);
     static void paint(QPainter& painter, const QRectF& box, const QString& text, const std::string& key);
+    // Draws what has no picture: the colour-emoji typeface at 24 pixels.
+    static QFont fallbackFont();
 };
 
 // An emoji drawn at a given logical size; the picture key is computed once per text.
@@ -29,12 +32,14 @@ class Twemoji : public QWidget {
     Twemoji(const QString& text, QSizeF size, QWidget* parent = nullptr);
     void setText(const QString& text);
     const std::string& key() const { return key_; }
-    QSize sizeHint() const override { return size_.toSize(); }
+    QSize sizeHint() const override { return size(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void fitSize();
+
     QString text_;
     std::string key_;
     QSizeF size_;

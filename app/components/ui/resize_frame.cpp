@@ -89,7 +89,8 @@ class ResizeZone : public QWidget {
 
 } // namespace
 
-ResizeFrame::ResizeFrame(QWidget* host, int zoneSize) : QObject(host), host_(host), zoneSize_(zoneSize) {
+ResizeFrame::ResizeFrame(QWidget* host, int zoneSize, int inset)
+    : QObject(host), host_(host), zoneSize_(zoneSize), inset_(inset) {
     for (const ResizeEdge edge :
          {ResizeEdge::topLeft, ResizeEdge::top, ResizeEdge::topRight, ResizeEdge::left, ResizeEdge::right,
           ResizeEdge::bottomLeft, ResizeEdge::bottom, ResizeEdge::bottomRight}) {
@@ -106,7 +107,7 @@ bool ResizeFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ResizeFrame::layoutZones() {
-    const int w = host_->width(), h = host_->height(), z = zoneSize_;
+    const int w = host_->width() - 2 * inset_, h = host_->height() - 2 * inset_, z = zoneSize_;
     for (QWidget* widget : zones_) {
         auto* zone = static_cast<ResizeZone*>(widget);
         QRect r;
@@ -136,7 +137,7 @@ void ResizeFrame::layoutZones() {
             r = QRect(w - z, h - z, z, z);
             break;
         }
-        zone->setGeometry(r);
+        zone->setGeometry(r.translated(inset_, inset_));
         // Over everything else, so that the edge always resizes.
         zone->raise();
     }

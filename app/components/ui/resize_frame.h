@@ -13,7 +13,9 @@ namespace pickora {
 class ResizeFrame : public QObject {
     Q_OBJECT
   public:
-    ResizeFrame(QWidget* host, int zoneSize);
+    // The zones lie along the edge of `host`'s rectangle shrunk by `inset` on every side: the
+    // visible panel, not a transparent margin around it.
+    ResizeFrame(QWidget* host, int zoneSize, int inset = 0);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -23,6 +25,7 @@ class ResizeFrame : public QObject {
 
     QWidget* host_;
     int zoneSize_;
+    int inset_;
     QList<QWidget*> zones_;
 };
 

@@ -48,9 +48,8 @@ void SmallFilledButton::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    // The glyph sits inside the round fill, leaving a rim.
-    const QRectF glyph = QRectF(rect()).adjusted(3, 3, -3, -3);
-    paintIcon(p, icon_, glyph, theme.onPrimary);
+    // The icon is as large as the button (14): its own box leaves the rim inside the round fill.
+    paintIcon(p, icon_, QRectF(rect()), theme.onPrimary);
 }
 
 TopBar::TopBar(QWidget* parent) : QWidget(parent) {

@@ -10,7 +10,8 @@ namespace pickora {
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("settingsPage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the keyboard when pushed (for the window's keys), but a click does not move it here.
+    setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

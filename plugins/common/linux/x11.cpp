@@ -58,6 +58,17 @@ bool queryHeldModifiers(HeldModifiers& held) {
     return true;
 }
 
+bool queryHeldKeysyms(const QList<quint32>& keysyms, QList<quint32>& held) {
+    Display* d = display();
+    if (!d) return false;
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    held.clear();
+    for (const quint32 symbol : keysyms)
+        if (isDown(d, keys, symbol)) held.append(symbol);
+    return true;
+}
+
 int windowDepth(WId window) {
     Display* d = display();
     if (!d || !window) return 0;

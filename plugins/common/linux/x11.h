@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGui/qwindowdefs.h>
 
 // Small wrappers over Xlib, kept out of the other sources: Xlib's macros clash with Qt's names.
@@ -17,6 +18,8 @@ struct HeldModifiers {
     bool controlLeft = false, controlRight = false, shift = false, alt = false, meta = false;
 };
 bool queryHeldModifiers(HeldModifiers& held);
+// Which of `keysyms` have a key held down now, asked of the X server; false without one.
+bool queryHeldKeysyms(const QList<quint32>& keysyms, QList<quint32>& held);
 
 // The depth of a window's visual (32 for a window with an alpha channel); 0 when unknown.
 int windowDepth(WId window);

@@ -3,27 +3,79 @@
 #include "common/linux/x11.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 namespace pickora::plugins {
+namespace {
+
+// X keysyms of the keys that can be asked about (X11/keysym.h, whose macros stay out of here).
+constexpr quint32 kShiftL = 0xffe1, kShiftR = 0xffe2, kControlL = 0xffe3, kControlR = 0xffe4, kAltL = 0xffe9,
+                  kAltR = 0xffea, kSuperL = 0xffeb, kSuperR = 0xffec;
+const QList<quint32> kTracked = {kShiftL, kShiftR, kControlL, kControlR, kAltL, kAltR, kSuperL, kSuperR};
+
+QSet<HeldKey> heldKeysOf(const QList<quint32>& down) {
+    QSet<HeldKey> keys;
+    const bool left = down.contains(kControlL), right = down.contains(kControlR);
+    if (left) keys << HeldKey::controlLeft;
+    if (right) keys << HeldKey::controlRight;
+    if (left || right) keys << HeldKey::control;
+    if (down.contains(kShiftL) || down.contains(kShiftR)) keys << HeldKey::shift;
+    if (down.contains(kAltL) || down.contains(kAltR)) keys << HeldKey::alt;
+    // Not Meta_L/Meta_R: common keymaps put them on the Alt keys; Qt's Meta is the Super key.
+    if (down.contains(kSuperL) || down.contains(kSuperR)) keys << HeldKey::meta;
+    return keys;
+}
+
+} // namespace
+
+X11KeyboardState::X11KeyboardState() {
+    if (qGuiApp) {
+        qGuiApp->installEventFilter(this);
+        tracking_ = QGuiApplication::focusWindow() && x11::queryHeldKeysyms(kTracked, down_);
+    }
+}
 
 QSet<HeldKey> X11KeyboardState::heldKeys() {
+    // A window destroyed while it had the focus says nothing on its way out.
+    if (tracking_ && QGuiApplication::focusWindow()) return heldKeysOf(down_);
+    QList<quint32> down;
+    if (x11::queryHeldKeysyms(kTracked, down)) return heldKeysOf(down);
     QSet<HeldKey> keys;
-    x11::HeldModifiers held;
-    if (x11::queryHeldModifiers(held)) {
-        if (held.controlLeft) keys << HeldKey::controlLeft;
-        if (held.controlRight) keys << HeldKey::controlRight;
-        if (held.controlLeft || held.controlRight) keys << HeldKey::control;
-        if (held.shift) keys << HeldKey::shift;
-        if (held.alt) keys << HeldKey::alt;
-        if (held.meta) keys << HeldKey::meta;
-        return keys;
-    }
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
     if (modifiers.testFlag(Qt::ControlModifier)) keys << HeldKey::control;
     if (modifiers.testFlag(Qt::ShiftModifier)) keys << HeldKey::shift;
     if (modifiers.testFlag(Qt::AltModifier)) keys << HeldKey::alt;
     if (modifiers.testFlag(Qt::MetaModifier)) keys << HeldKey::meta;
     return keys;
+}
+
+bool X11KeyboardState::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // A window of the program gains or loses the focus (widgets' own focus changes do not
+        // count). Keys already held when it comes sent no event of their own.
+        if (!watched->isWindowType()) break;
+        down_.clear();
+        tracking_ = event->type() == QEvent::FocusIn && x11::queryHeldKeysyms(kTracked, down_);
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // A key event travels up through the widgets and passes here for each: keep it idempotent.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const quint32 symbol = key->nativeVirtualKey();
+        if (!tracking_ || key->isAutoRepeat() || !kTracked.contains(symbol)) break;
+        if (event->type() == QEvent::KeyPress) {
+            if (!down_.contains(symbol)) down_.append(symbol);
+        } else {
+            down_.removeAll(symbol);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
 }
 
 } // namespace pickora::plugins
