@@ -169,7 +169,10 @@ TEST_F(SettingsPagesTest, BackFromSettingsReturnsToTheMainPageWithTheSearchField
     showActive(pickora);
     auto* root = qobject_cast<RootPage*>(pickora.navigator()->widget(0));
     ASSERT_NE(root, nullptr);
-    QTest::mouseClick(root->tabs()->settingsButton(), Qt::LeftButton);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    QCoreApplication::processEvents(); // the in-window bindings are made from the table
+    QTest::keyClick(field, Qt::Key_Comma, Qt::ControlModifier);
     auto* settings = qobject_cast<Settings*>(pickora.navigator()->currentPage());
     ASSERT_NE(settings, nullptr);
     QTest::mouseClick(settings->shortcutsRow(), Qt::LeftButton);
@@ -179,9 +182,7 @@ TEST_F(SettingsPagesTest, BackFromSettingsReturnsToTheMainPageWithTheSearchField
         flushDeletes();
     }
     EXPECT_EQ(pickora.navigator()->currentPage(), root);
-    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(root->isAncestorOf(field));
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 // Keyboard shortcuts page.
@@ -251,9 +252,9 @@ TEST_F(SettingsPagesTest, OkNeedsATriggerAndABox) {
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     for (const char* caption : {"Control", "Alt", "Shift", "Meta"}) {
         SCOPED_TRACE(caption);
-        QTest::mouseClick(dialog.box(caption), Qt::LeftButton);
+        dialog.box(caption)->click();
         EXPECT_TRUE(dialog.okButton()->isEnabled());
-        QTest::mouseClick(dialog.box(caption), Qt::LeftButton);
+        dialog.box(caption)->click();
         EXPECT_FALSE(dialog.okButton()->isEnabled());
     }
 }
