@@ -226,7 +226,7 @@ const QList<quint64>& logicalKeyListWithShift() {
     // The grave accent is not here: keyboards type it without Shift (Shift gives the tilde), so a
     // combination of Shift and the grave accent could never be pressed.
     static const QList<quint64> keys{'{', '}', '~', n(0x01), '_', '+', '"', '?',
-                                     '@', ':', '$', '%', '&',     '*', '(', ')'};
+                                     '@', ':', '$', '%',     '&', '*', '(', ')'};
     return keys;
 }
 

@@ -73,7 +73,8 @@ class SettingsPagesTest : public ScreenTest {
     }
     static void saveArtifact(QWidget* widget, const char* file) {
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(PICKORA_ARTIFACTS_DIR)));
-        EXPECT_TRUE(paintedImage(widget).save(QStringLiteral(PICKORA_ARTIFACTS_DIR "/") + QLatin1String(file)));
+        EXPECT_TRUE(
+            paintedImage(widget).save(QStringLiteral(PICKORA_ARTIFACTS_DIR "/") + QLatin1String(file)));
     }
 
     FakeHotKeyService service;
@@ -111,7 +112,8 @@ TEST_F(SettingsPagesTest, SwitchChangesTheRegistrationAndMovesOnlyOnceReadBack) 
         bool before;
         const char* call;
     };
-    const Case cases[] = {{"on to off", true, "startAtLogin.disable"}, {"off to on", false, "startAtLogin.enable"}};
+    const Case cases[] = {{"on to off", true, "startAtLogin.disable"},
+                          {"off to on", false, "startAtLogin.enable"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.startAtLogin.enabled = c.before;
@@ -178,7 +180,8 @@ TEST_F(SettingsPagesTest, BackFromSettingsReturnsToTheMainPageWithTheSearchField
     QTest::mouseClick(settings->shortcutsRow(), Qt::LeftButton);
     ASSERT_EQ(pickora.navigator()->count(), 3);
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(pickora.navigator()->currentPage()->findChild<TopBar*>()->backButton(), Qt::LeftButton);
+        QTest::mouseClick(pickora.navigator()->currentPage()->findChild<TopBar*>()->backButton(),
+                          Qt::LeftButton);
         flushDeletes();
     }
     EXPECT_EQ(pickora.navigator()->currentPage(), root);
@@ -455,7 +458,8 @@ TEST_F(SettingsPagesTest, HyperlinkIsBlueAndDoesNotWaitForTheBrowser) {
 }
 
 TEST_F(SettingsPagesTest, NetworkImagesLoadOnlyOverHttps) {
-    for (const char* address : {"http://example.org/badge.png", "file:///etc/passwd", "ftp://example.org/a.png"}) {
+    for (const char* address :
+         {"http://example.org/badge.png", "file:///etc/passwd", "ftp://example.org/a.png"}) {
         SCOPED_TRACE(address);
         NetworkImage image{QUrl(QString::fromLatin1(address)), 45};
         QSignalSpy finished(&image, &NetworkImage::finished);

@@ -4,11 +4,11 @@
 #include "collections/shortcuts.h"
 #include "components/ui/navigator.h"
 #include "engine_api.h"
+#include "fake_hot_key_service.h"
 #include "hotkey/hot_key_channel.h"
 #include "pages/settings/settings.h"
 #include "pickora.h"
 #include "providers/shortcut.h"
-#include "fake_hot_key_service.h"
 #include "us_layout.h"
 
 #include <QVariantMap>

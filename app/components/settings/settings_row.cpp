@@ -72,8 +72,10 @@ void SettingsRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = theme.secondaryContainer;
-    if (isDown()) fill = fill.lighter(125);
-    else if (underMouse()) fill = fill.lighter(112);
+    if (isDown())
+        fill = fill.lighter(125);
+    else if (underMouse())
+        fill = fill.lighter(112);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(shape, fill);

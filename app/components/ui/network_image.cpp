@@ -44,7 +44,8 @@ QNetworkAccessManager& networkImageClient() {
 QCoro::Task<QImage> loadNetworkImage(QUrl address, int height) {
     if (!address.isValid() || address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
         address.host().isEmpty())
-        throw std::runtime_error("only https addresses are loaded: " + address.toDisplayString().toStdString());
+        throw std::runtime_error("only https addresses are loaded: " +
+                                 address.toDisplayString().toStdString());
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     std::unique_ptr<QNetworkReply> reply(networkImageClient().get(request));

@@ -55,7 +55,8 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
 // A badge: a picture from the web that opens a page on a click.
 class Badge : public NetworkImage {
   public:
-    Badge(QUrl image, QUrl page, int height, QWidget* parent) : NetworkImage(std::move(image), height, parent) {
+    Badge(QUrl image, QUrl page, int height, QWidget* parent)
+        : NetworkImage(std::move(image), height, parent) {
         setCursor(Qt::PointingHandCursor);
         setToolTip(page.toDisplayString());
         link_ = new Hyperlink(QString(), std::move(page), {}, this);
@@ -76,14 +77,10 @@ class Badge : public NetworkImage {
 } // namespace
 
 AboutLinks AboutLinks::fromBuild() {
-    return {QString::fromUtf8(PICKORA_FOUNDER_NAME),
-            buildUrl(PICKORA_FOUNDER_URL),
-            buildUrl(PICKORA_REPOSITORY_URL),
-            buildUrl(PICKORA_ISSUES_URL),
-            buildUrl(PICKORA_TIP_BADGE_IMAGE),
-            buildUrl(PICKORA_TIP_URL),
-            buildUrl(PICKORA_MEMBERSHIP_BADGE_IMAGE),
-            buildUrl(PICKORA_MEMBERSHIP_URL)};
+    return {QString::fromUtf8(PICKORA_FOUNDER_NAME),  buildUrl(PICKORA_FOUNDER_URL),
+            buildUrl(PICKORA_REPOSITORY_URL),         buildUrl(PICKORA_ISSUES_URL),
+            buildUrl(PICKORA_TIP_BADGE_IMAGE),        buildUrl(PICKORA_TIP_URL),
+            buildUrl(PICKORA_MEMBERSHIP_BADGE_IMAGE), buildUrl(PICKORA_MEMBERSHIP_URL)};
 }
 
 About::About(QWidget* parent) : About(AboutLinks::fromBuild(), parent) {}
@@ -116,7 +113,8 @@ About::About(AboutLinks links, QWidget* parent) : QWidget(parent) {
     QPixmap picture(assetPath(QStringLiteral("assets/logo.png")));
     if (!picture.isNull()) {
         const qreal ratio = devicePixelRatioF();
-        picture = picture.scaled(QSize(kLogoSize, kLogoSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture = picture.scaled(QSize(kLogoSize, kLogoSize) * ratio, Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
         picture.setDevicePixelRatio(ratio);
         logo->setPixmap(picture);
     } else {
@@ -150,7 +148,8 @@ About::About(AboutLinks links, QWidget* parent) : QWidget(parent) {
     buildNumber_->setObjectName(QStringLiteral("buildNumber"));
     addRow(tr("Build Number"), buildNumber_);
     if (!links.repository.isEmpty())
-        addRow(tr("Repository"), new Hyperlink(withoutScheme(links.repository), links.repository, body, tableHost));
+        addRow(tr("Repository"),
+               new Hyperlink(withoutScheme(links.repository), links.repository, body, tableHost));
     if (!links.issueTracker.isEmpty())
         addRow(tr("Bug+Issues"),
                new Hyperlink(withoutScheme(links.issueTracker), links.issueTracker, body, tableHost));
@@ -190,7 +189,8 @@ void About::addRow(const QString& caption, QWidget* value) {
     auto* captionLabel = textLabel(caption, textFont(14, QFont::DemiBold), value->parentWidget());
     captionLabel->setObjectName(caption);
     table_->addWidget(captionLabel, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    table_->addWidget(textLabel(QStringLiteral(":"), textFont(14), value->parentWidget()), row, 1, Qt::AlignCenter);
+    table_->addWidget(textLabel(QStringLiteral(":"), textFont(14), value->parentWidget()), row, 1,
+                      Qt::AlignCenter);
     value->setProperty("aboutCaption", caption);
     table_->addWidget(value, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
 }

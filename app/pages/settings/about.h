@@ -32,7 +32,9 @@ struct AboutVersion {
     QString buildNumber = QStringLiteral("Unknown");
 
     QString versionText() const { return QStringLiteral("v") + version; }
-    QString buildNumberText() const { return QString(buildNumber).replace(QLatin1Char('.'), QLatin1Char(' ')); }
+    QString buildNumberText() const {
+        return QString(buildNumber).replace(QLatin1Char('.'), QLatin1Char(' '));
+    }
 };
 
 // What the program is: the logo, its version and build number, and the project's links.

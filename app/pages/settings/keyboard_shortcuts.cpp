@@ -17,9 +17,11 @@ QString joinedLabels(const PickoraShortcutDef& definition) {
 }
 
 // Saves a picked combination; answers the line the picker shows when the system refuses it.
-QCoro::Task<QString> commit(QPointer<QWidget> context, PickoraShortcuts action, PickoraShortcutDef definition) {
+QCoro::Task<QString> commit(QPointer<QWidget> context, PickoraShortcuts action,
+                            PickoraShortcutDef definition) {
     if (!context) co_return QString();
-    const ShortcutUpdate outcome = co_await shortcutNotifier().updateShortcut(action, definition, context.data());
+    const ShortcutUpdate outcome =
+        co_await shortcutNotifier().updateShortcut(action, definition, context.data());
     if (outcome == ShortcutUpdate::hotKeyRefused)
         co_return KeyboardShortcutsPage::tr("%1 is taken by another program").arg(joinedLabels(definition));
     // Without a key on this layout the row keeps its old combination, which tells it.
@@ -68,9 +70,7 @@ void KeyboardShortcutsPage::rebuild() {
         // Until the stored table has been read the combination is not known.
         row->setTrailingText(notifier.isLoaded() ? joinedLabels(definition) : tr("Calculating..."));
         const PickoraShortcuts rowAction = action;
-        connect(row, &QAbstractButton::clicked, this, [this, rowAction] {
-            pick(rowAction);
-        });
+        connect(row, &QAbstractButton::clicked, this, [this, rowAction] { pick(rowAction); });
         list_->addWidget(row);
         if (previous) setTabOrder(previous, row);
         previous = row;
@@ -88,7 +88,8 @@ void KeyboardShortcutsPage::pick(PickoraShortcuts action) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog_ = dialog;
     // Saved while the dialog is still open, so that a refused combination can be told there.
-    dialog->setCommit([self, action](PickoraShortcutDef definition) { return commit(self, action, definition); });
+    dialog->setCommit(
+        [self, action](PickoraShortcutDef definition) { return commit(self, action, definition); });
     connect(dialog, &QDialog::finished, this, &KeyboardShortcutsPage::pickerDone);
     dialog->open();
 }

@@ -98,7 +98,8 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
 
     auto* shortcuts = new SettingsRow(Icon::keyboard, tr("Keyboard shortcuts"), this);
     shortcuts->setObjectName(QStringLiteral("keyboardShortcutsRow"));
-    connect(shortcuts, &QAbstractButton::clicked, this, [this] { pushPage(this, new KeyboardShortcutsPage); });
+    connect(shortcuts, &QAbstractButton::clicked, this,
+            [this] { pushPage(this, new KeyboardShortcutsPage); });
     list->addWidget(shortcuts);
     shortcutsRow_ = shortcuts;
 

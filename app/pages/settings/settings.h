@@ -52,5 +52,4 @@ class Settings : public QWidget {
     bool changing_ = false;
 };
 
-
 } // namespace pickora

@@ -87,8 +87,8 @@ ShortcutPickerDialog::ShortcutPickerDialog(std::optional<PickoraShortcutDef> cur
 
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(0);
-    const bool flags[] = {current_ && current_->control, current_ && current_->alt, current_ && current_->shift,
-                          current_ && current_->meta};
+    const bool flags[] = {current_ && current_->control, current_ && current_->alt,
+                          current_ && current_->shift, current_ && current_->meta};
     for (int i = 0; i < 4; ++i) {
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
