@@ -188,6 +188,31 @@ TEST_F(SettingsPagesTest, BackFromSettingsReturnsToTheMainPageWithTheSearchField
     EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
+TEST_F(SettingsPagesTest, PagesAreReachedByKeyboard) {
+    makeNotifier();
+    fake.startAtLogin.enabled = true;
+    Settings* page = open(new Settings);
+    ASSERT_TRUE(page->hasFocus());
+    QTest::keyClick(page, Qt::Key_Down);
+    EXPECT_TRUE(page->startAtLoginSwitch()->hasFocus());
+    QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Down);
+    ASSERT_TRUE(page->shortcutsRow()->hasFocus());
+    QTest::keyClick(page->shortcutsRow(), Qt::Key_Return);
+    auto* shortcuts = qobject_cast<KeyboardShortcutsPage*>(host->currentPage());
+    ASSERT_NE(shortcuts, nullptr);
+    QTest::keyClick(shortcuts, Qt::Key_Down);
+    ASSERT_TRUE(shortcuts->rows().first()->hasFocus());
+    QTest::keyClick(shortcuts->rows().first(), Qt::Key_Space);
+    ShortcutPickerDialog* dialog = shortcuts->dialog();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    EXPECT_TRUE(dialog->triggerMenu()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    flushDeletes();
+    EXPECT_EQ(shortcuts->dialog(), nullptr);
+}
+
 // Keyboard shortcuts page.
 
 TEST_F(SettingsPagesTest, ShortcutsPageListsTheTableWithItsCombinations) {

@@ -6,6 +6,7 @@
 #include "hotkey/keyboard_layout_service.h"
 #include "providers/shortcut.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace pickora {
@@ -77,6 +78,16 @@ void KeyboardShortcutsPage::rebuild() {
         rows_.append(row);
     }
     if (focusedRow >= 0 && focusedRow < rows_.size()) rows_[focusedRow]->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardShortcutsPage::keyPressEvent(QKeyEvent* event) {
+    // With the page itself focused, the arrows enter the list at its first or last row.
+    const bool down = event->key() == Qt::Key_Down, up = event->key() == Qt::Key_Up;
+    if ((down || up) && event->modifiers() == Qt::NoModifier && !rows_.isEmpty()) {
+        (down ? rows_.first() : rows_.last())->setFocus(down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void KeyboardShortcutsPage::pick(PickoraShortcuts action) {

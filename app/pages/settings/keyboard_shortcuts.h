@@ -27,6 +27,9 @@ class KeyboardShortcutsPage : public QWidget {
     // A picker closed and what it gave, if anything, is saved.
     void pickerDone();
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void rebuild();
     void pick(PickoraShortcuts action);

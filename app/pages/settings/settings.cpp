@@ -10,6 +10,7 @@
 #include "utils/log.h"
 #include "utils/platform.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -111,6 +112,20 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
 
     setTabOrder(switch_, shortcuts);
     setTabOrder(shortcuts, about);
+}
+
+void Settings::keyPressEvent(QKeyEvent* event) {
+    // With the page itself focused (as it is when it opens), the arrows enter the list; within
+    // it the rows pass the focus on themselves.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+        (switch_->isEnabled() ? static_cast<QWidget*>(switch_) : shortcutsRow_)->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
+        aboutRow_->setFocus(Qt::BacktabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Settings::showEvent(QShowEvent* event) {

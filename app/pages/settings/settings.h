@@ -37,6 +37,7 @@ class Settings : public QWidget {
     void startAtLoginShown();
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
