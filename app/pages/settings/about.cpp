@@ -66,6 +66,8 @@ class Badge : public NetworkImage {
     Hyperlink* link() const { return link_; }
 
   protected:
+    // Taken, so that the release comes here too.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (rect().contains(event->position().toPoint())) link_->click();
     }
