@@ -5,6 +5,7 @@
 #include "native_extensions/hot_key_manager.h"
 #include "pickora.h"
 #include "startup.h"
+#include "utils/assets.h"
 #include "utils/log.h"
 #include "utils/platform.h"
 
@@ -60,6 +61,7 @@ extern "C" Q_DECL_EXPORT void pickora_app_main(AppContext* context) {
     } catch (const std::exception& e) {
         return fail(context, QString::fromUtf8(e.what()));
     }
+    pickora::setAssetsDirectory(context->assetsPath);
     pickora::setTwemojiDirectory(context->assetsPath + "/assets/twemoji");
     pickora::setHotKeyChannel(context->channel(QString::fromLatin1(pickora::hotkeys::kChannel)));
     run(context); // runs on the event loop; the task outlives this call

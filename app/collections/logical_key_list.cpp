@@ -223,7 +223,9 @@ const QList<quint64>& logicalKeys() {
 }
 
 const QList<quint64>& logicalKeyListWithShift() {
-    static const QList<quint64> keys{'{', '}', '~', n(0x01), '_', '`', '+', '"', '?',
+    // The grave accent is not here: keyboards type it without Shift (Shift gives the tilde), so a
+    // combination of Shift and the grave accent could never be pressed.
+    static const QList<quint64> keys{'{', '}', '~', n(0x01), '_', '+', '"', '?',
                                      '@', ':', '$', '%',     '&', '*', '(', ')'};
     return keys;
 }

@@ -53,7 +53,7 @@ std::optional<QString> logicalKeyLabel(quint64 id);
 
 // The keys the shortcut picker offers as triggers, in the order it shows them (170 keys).
 const QList<quint64>& logicalKeys();
-// The keys whose choice in the picker also ticks Shift (17 keys).
+// The keys whose choice in the picker also ticks Shift (16 keys).
 const QList<quint64>& logicalKeyListWithShift();
 
 } // namespace pickora

@@ -52,7 +52,7 @@ void ShortcutActions::openSettings(QWidget* context) {
         qCWarning(lcShortcuts) << "no page navigator to open the settings on";
         return;
     }
-    navigator->push(new SettingsPage);
+    navigator->push(new Settings);
 }
 
 void runShortcutAction(PickoraShortcuts action, QWidget* context) {

@@ -81,7 +81,7 @@ void RootPage::setWindowShown(bool visible) {
         return;
     }
     tabs_ = new VerticalTabs(
-        tabSpecs_, [] { return new SettingsPage; }, body_);
+        tabSpecs_, [] { return new Settings; }, body_);
     body_->layout()->addWidget(tabs_);
     // A layout shows a new child only later; the tabs are there as soon as the window is.
     tabs_->show();

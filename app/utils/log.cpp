@@ -5,5 +5,6 @@ namespace pickora {
 Q_LOGGING_CATEGORY(lcStartup, "pickora.startup")
 Q_LOGGING_CATEGORY(lcWindow, "pickora.window")
 Q_LOGGING_CATEGORY(lcClipboard, "pickora.clipboard")
+Q_LOGGING_CATEGORY(lcSettings, "pickora.settings")
 
 } // namespace pickora

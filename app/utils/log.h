@@ -8,5 +8,6 @@ namespace pickora {
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)   // pickora.startup
 Q_DECLARE_LOGGING_CATEGORY(lcWindow)    // pickora.window
 Q_DECLARE_LOGGING_CATEGORY(lcClipboard) // pickora.clipboard
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // pickora.settings
 
 } // namespace pickora

@@ -65,6 +65,23 @@ TEST_F(StartAtLoginTest, DisableRemovesTheEntryAndIsHarmlessWhenThereIsNone) {
     EXPECT_FALSE(failureOf(login_.disable()).has_value());
 }
 
+TEST_F(StartAtLoginTest, DisableLeavesAnEntryThatIsNotOurs) {
+    // Made by hand under our name: another command, no command, or not an entry at all.
+    const QByteArray others[] = {
+        "[Desktop Entry]\nType=Application\nExec=\"/opt/pickora/pickora\"\n",
+        "[Desktop Entry]\nType=Application\nExec=/opt/pickora/pickora --headless --verbose\n",
+        "[Desktop Entry]\nType=Application\nName=pickora\n",
+        "not a desktop entry at all",
+    };
+    ASSERT_TRUE(QDir().mkpath(config_.path() + QStringLiteral("/autostart")));
+    for (const QByteArray& other : others) {
+        SCOPED_TRACE(other.toStdString());
+        writeFile(entry(), other);
+        EXPECT_FALSE(failureOf(login_.disable()).has_value());
+        EXPECT_EQ(readFile(entry()), other);
+    }
+}
+
 TEST_F(StartAtLoginTest, EnableReplacesAnEntryOfAnotherProgramOrState) {
     const QByteArray others[] = {
         "[Desktop Entry]\nType=Application\nExec=\"/old/place/pickora\" --headless\n",

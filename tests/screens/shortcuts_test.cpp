@@ -4,6 +4,7 @@
 #include "collections/shortcuts.h"
 #include "components/ui/navigator.h"
 #include "engine_api.h"
+#include "fake_hot_key_service.h"
 #include "hotkey/hot_key_channel.h"
 #include "pages/settings/settings.h"
 #include "pickora.h"
@@ -14,46 +15,6 @@
 
 namespace pickora::testing {
 namespace {
-
-// The native side of the "HotKeyManager" channel, played by the test: it hands out handles,
-// refuses when told to, answers with a US layout and presses hot keys on request.
-class FakeHotKeyService {
-  public:
-    FakeHotKeyService() : channel(QStringLiteral("HotKeyManager")) {
-        channel.setNativeHandler([this](const QString& method, const QVariant& arguments) {
-            return handle(method, arguments.toMap());
-        });
-        setHotKeyChannel(&channel);
-    }
-    ~FakeHotKeyService() { setHotKeyChannel(nullptr); }
-
-    void press(qint64 handle) { channel.invokeApp(QStringLiteral("onHotKey"), handle); }
-    qint64 lastHandle() const { return next - 1; }
-
-    engine::MessageChannel channel;
-    QStringList calls;
-    bool refuse = false;
-    qint64 next = 1;
-
-  private:
-    QVariant handle(const QString& method, const QVariantMap& arguments) {
-        if (method == QLatin1String("getKeyboardLayout")) return usLayoutMessage();
-        if (method == QLatin1String("createHotKey")) {
-            QString call = QStringLiteral("create %1").arg(arguments.value("platformCode").toInt());
-            for (const char* flag : {"control", "shift", "alt", "meta"})
-                if (arguments.value(flag).toBool()) call += QLatin1Char(' ') + QLatin1String(flag);
-            calls << call;
-            if (refuse) return {};
-            return next++;
-        }
-        if (method == QLatin1String("destroyHotKey")) {
-            calls << QStringLiteral("destroy %1").arg(arguments.value("handle").toLongLong());
-            return {};
-        }
-        calls << method;
-        return {};
-    }
-};
 
 class ShortcutsTest : public ScreenTest {
   protected:
@@ -281,13 +242,13 @@ TEST_F(InWindowShortcutsTest, ControlTabCyclesTheTabsAndControlShiftTabDoesNot) 
 TEST_F(InWindowShortcutsTest, ControlCommaStacksSettingsPagesAndTabsSwitchBeneath) {
     press(Qt::Key_Comma, Qt::ControlModifier);
     ASSERT_EQ(pages(), 2);
-    EXPECT_TRUE(qobject_cast<SettingsPage*>(root->navigator()->currentPage()));
+    EXPECT_TRUE(qobject_cast<Settings*>(root->navigator()->currentPage()));
     press(Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(pages(), 3);
 
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(tabsIndex().value(), 1);
-    EXPECT_TRUE(qobject_cast<SettingsPage*>(root->navigator()->currentPage()));
+    EXPECT_TRUE(qobject_cast<Settings*>(root->navigator()->currentPage()));
 
     root->navigator()->pop();
     root->navigator()->pop();

@@ -274,9 +274,11 @@ TEST(LogicalKeyTable, PickerListHoldsKnownDistinctKeys) {
     EXPECT_EQ(*logicalKeyLabel(keys.last()), QStringLiteral("Numpad Equal"));
 
     const QList<quint64>& withShift = logicalKeyListWithShift();
-    EXPECT_EQ(withShift.size(), 17);
+    EXPECT_EQ(withShift.size(), 16);
     for (const quint64 id : withShift)
         EXPECT_TRUE(keys.contains(id)) << id;
+    // Typed without Shift, so choosing it must not tick Shift.
+    EXPECT_FALSE(withShift.contains('`'));
 }
 
 // The identifiers are in users' stores: these must never change.

@@ -112,6 +112,37 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
         painter.drawLine(QPointF(18, 6), QPointF(6, 18));
         break;
     }
+    case Icon::power: {
+        painter.setPen(stroke);
+        painter.setBrush(Qt::NoBrush);
+        // An open ring with a bar through its gap.
+        painter.drawArc(QRectF(4, 4.5, 16, 16), 120 * 16, -240 * 16);
+        painter.drawLine(QPointF(12, 3), QPointF(12, 12));
+        break;
+    }
+    case Icon::keyboard: {
+        stroke.setWidthF(1.8);
+        painter.setPen(stroke);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 5; ++column)
+                painter.drawRect(QRectF(5 + column * 3, 8.5 + row * 3, 1.6, 1.6));
+        painter.drawRect(QRectF(8, 14.6, 8, 1.6));
+        break;
+    }
+    case Icon::info: {
+        painter.setPen(stroke);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(12, 12), 9, 9);
+        painter.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QPointF(12, 7.8), 1.3, 1.3);
+        break;
+    }
     }
     painter.restore();
 }

@@ -1,14 +1,56 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
 
 namespace pickora {
 
-// The settings page, opened on top of the main page; its title bar leads back.
-class SettingsPage : public QWidget {
+// An on/off switch whose position follows what the page reads back, not the click: a click only
+// asks for the change.
+class SettingSwitch : public QAbstractButton {
     Q_OBJECT
   public:
-    explicit SettingsPage(QWidget* parent = nullptr);
+    explicit SettingSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {36, 20}; }
+
+  protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The settings page: start at login, and the ways to the keyboard shortcuts and about pages.
+class Settings : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Settings(QWidget* parent = nullptr);
+
+    SettingSwitch* startAtLoginSwitch() const { return switch_; }
+    QAbstractButton* shortcutsRow() const { return shortcutsRow_; }
+    QAbstractButton* aboutRow() const { return aboutRow_; }
+
+  signals:
+    // The start-at-login state was read back and is on display.
+    void startAtLoginShown();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QCoro::Task<> readStartAtLogin();
+    QCoro::Task<> toggleStartAtLogin();
+
+    SettingSwitch* switch_;
+    QAbstractButton* shortcutsRow_;
+    QAbstractButton* aboutRow_;
+    // The last answer of the registration; none until the first arrives.
+    std::optional<bool> startAtLogin_;
+    int question_ = 0;
+    bool changing_ = false;
 };
 
 } // namespace pickora

@@ -143,7 +143,14 @@ QCoro::Task<> XdgStartAtLogin::enable() {
 QCoro::Task<> XdgStartAtLogin::disable() {
     const QString path = entryPath();
     QFile file(path);
-    if (QFileInfo::exists(path) && !file.remove())
+    if (!QFileInfo::exists(path)) co_return;
+    // Only our own entry goes: one the user made by hand under this name is theirs to keep.
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure(QStringLiteral("Start at login: cannot read %1: %2").arg(path, file.errorString()));
+    const auto keys = desktopEntryKeys(file.read(1024 * 1024));
+    file.close();
+    if (keys.value(QStringLiteral("Exec")) != execValue()) co_return;
+    if (!file.remove())
         throw failure(QStringLiteral("Start at login: cannot remove %1: %2").arg(path, file.errorString()));
     co_return;
 }

@@ -16,7 +16,9 @@ PackageInfo BuildPackageInfo::parse(QString appName, const QString& productVersi
     const QString text = productVersion.trimmed();
     const qsizetype plus = text.indexOf(QLatin1Char('+'));
     if (plus < 0) return {std::move(appName), text, QString()};
-    return {std::move(appName), text.left(plus), text.mid(plus + 1)};
+    // Anything after a second "+" is build metadata beyond the number.
+    const qsizetype second = text.indexOf(QLatin1Char('+'), plus + 1);
+    return {std::move(appName), text.left(plus), text.mid(plus + 1, second < 0 ? -1 : second - plus - 1)};
 }
 
 QCoro::Task<PackageInfo> BuildPackageInfo::packageInfo() {

@@ -1,0 +1,499 @@
+#include "screen_test.h"
+
+#include "collections/logical_key_list.h"
+#include "collections/shortcuts.h"
+#include "components/settings/keyboard_shortcuts/shortcut_picker_dialog.h"
+#include "components/settings/settings_row.h"
+#include "components/ui/hyper_link.h"
+#include "components/ui/navigator.h"
+#include "components/ui/network_image.h"
+#include "components/ui/top_bar.h"
+#include "fake_hot_key_service.h"
+#include "hotkey/keyboard_layout_service.h"
+#include "pages/root.h"
+#include "pages/settings/about.h"
+#include "pages/settings/keyboard_shortcuts.h"
+#include "pages/settings/settings.h"
+#include "pickora.h"
+#include "utils/assets.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace pickora::testing {
+namespace {
+
+// Pages on a navigator over an empty first page, as the window holds them.
+class SettingsPagesTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        config = &fake.stores.store(QStringLiteral("pickora.config"));
+        appStores().config = config;
+        About::forgetPackageInfo();
+    }
+    void TearDown() override {
+        host.reset();
+        setShortcutNotifier(nullptr);
+        notifier.reset();
+        About::forgetPackageInfo();
+        ScreenTest::TearDown();
+    }
+
+    template <typename Page> Page* open(Page* page) {
+        host = std::make_unique<Navigator>(new QWidget);
+        Theme::dark(QColor::fromRgba(kFallbackAccentColor)).install(host.get());
+        host->push(page);
+        showActive(*host);
+        return page;
+    }
+    ShortcutNotifier& makeNotifier() {
+        notifier = std::make_unique<ShortcutNotifier>(config);
+        setShortcutNotifier(notifier.get());
+        return *notifier;
+    }
+    static QStringList titles(const QList<SettingsRow*>& rows) {
+        QStringList out;
+        for (const SettingsRow* row : rows)
+            out << row->text();
+        return out;
+    }
+    static QStringList trailing(const QList<SettingsRow*>& rows) {
+        QStringList out;
+        for (const SettingsRow* row : rows)
+            out << row->trailingText();
+        return out;
+    }
+    static void saveArtifact(QWidget* widget, const char* file) {
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(PICKORA_ARTIFACTS_DIR)));
+        EXPECT_TRUE(
+            paintedImage(widget).save(QStringLiteral(PICKORA_ARTIFACTS_DIR "/") + QLatin1String(file)));
+    }
+
+    FakeHotKeyService service;
+    FakeKeyValueStore* config = nullptr;
+    std::unique_ptr<ShortcutNotifier> notifier;
+    std::unique_ptr<Navigator> host;
+};
+
+// Settings page.
+
+TEST_F(SettingsPagesTest, SettingsShowsItsThreeRowsAndTheSwitchWaitsForTheAnswer) {
+    fake.startAtLogin.enabled = true;
+    fake.context.gate.close();
+    Settings* page = open(new Settings);
+    QStringList rows;
+    for (const SettingsRow* row : page->findChildren<SettingsRow*>())
+        rows << row->text();
+    EXPECT_EQ(rows, (QStringList{"Launch at startup", "Keyboard shortcuts", "About"}));
+    EXPECT_FALSE(page->startAtLoginSwitch()->isEnabled());
+    EXPECT_FALSE(page->startAtLoginSwitch()->isChecked());
+    // Clicking before the answer does nothing.
+    QTest::mouseClick(page->startAtLoginSwitch(), Qt::LeftButton);
+
+    fake.context.gate.open();
+    EXPECT_TRUE(page->startAtLoginSwitch()->isEnabled());
+    EXPECT_TRUE(page->startAtLoginSwitch()->isChecked());
+    EXPECT_TRUE(fake.log.matching("startAtLogin.enable").isEmpty());
+    EXPECT_TRUE(fake.log.matching("startAtLogin.disable").isEmpty());
+    saveArtifact(host.get(), "settings_page.png");
+}
+
+TEST_F(SettingsPagesTest, SwitchChangesTheRegistrationAndMovesOnlyOnceReadBack) {
+    struct Case {
+        const char* name;
+        bool before;
+        const char* call;
+    };
+    const Case cases[] = {{"on to off", true, "startAtLogin.disable"},
+                          {"off to on", false, "startAtLogin.enable"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.startAtLogin.enabled = c.before;
+        Settings* page = open(new Settings);
+        SettingSwitch* toggle = page->startAtLoginSwitch();
+        ASSERT_EQ(toggle->isChecked(), c.before);
+        fake.log.clear();
+
+        fake.context.gate.close();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        // Still where it was while the registration is being written.
+        EXPECT_EQ(toggle->isChecked(), c.before);
+        fake.context.gate.open();
+        EXPECT_EQ(fake.log.entries(), (QStringList{c.call, "startAtLogin.isEnabled"}));
+        EXPECT_EQ(fake.startAtLogin.enabled, !c.before);
+        EXPECT_EQ(toggle->isChecked(), !c.before);
+        EXPECT_TRUE(toggle->isEnabled());
+        host.reset();
+    }
+}
+
+TEST_F(SettingsPagesTest, AFailedChangeLeavesTheSwitchShowingTheRealStateWithoutAMessage) {
+    fake.startAtLogin.enabled = true;
+    fake.fail("startAtLogin.disable");
+    Settings* page = open(new Settings);
+    const int labels = static_cast<int>(page->findChildren<QLabel*>().size());
+    QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Space);
+    EXPECT_EQ(fake.log.count("startAtLogin.disable"), 1);
+    EXPECT_TRUE(page->startAtLoginSwitch()->isChecked());
+    EXPECT_TRUE(page->startAtLoginSwitch()->isEnabled());
+    EXPECT_EQ(page->findChildren<QLabel*>().size(), labels);
+}
+
+TEST_F(SettingsPagesTest, RowsLeadToTheirPagesAndBackButtonsReturn) {
+    makeNotifier();
+    Settings* page = open(new Settings);
+    QTest::mouseClick(page->shortcutsRow(), Qt::LeftButton);
+    ASSERT_TRUE(qobject_cast<KeyboardShortcutsPage*>(host->currentPage()));
+    QTest::mouseClick(host->currentPage()->findChild<TopBar*>()->backButton(), Qt::LeftButton);
+    flushDeletes();
+    EXPECT_EQ(host->currentPage(), page);
+
+    // By keyboard: the row takes the focus and Enter opens it.
+    page->aboutRow()->setFocus();
+    QTest::keyClick(page->aboutRow(), Qt::Key_Return);
+    ASSERT_TRUE(qobject_cast<About*>(host->currentPage()));
+    QTest::mouseClick(host->currentPage()->findChild<TopBar*>()->backButton(), Qt::LeftButton);
+    flushDeletes();
+    EXPECT_EQ(host->currentPage(), page);
+}
+
+TEST_F(SettingsPagesTest, BackFromSettingsReturnsToTheMainPageWithTheSearchFieldFocused) {
+    makeNotifier();
+    Pickora pickora;
+    showActive(pickora);
+    auto* root = qobject_cast<RootPage*>(pickora.navigator()->widget(0));
+    ASSERT_NE(root, nullptr);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    QCoreApplication::processEvents(); // the in-window bindings are made from the table
+    QTest::keyClick(field, Qt::Key_Comma, Qt::ControlModifier);
+    auto* settings = qobject_cast<Settings*>(pickora.navigator()->currentPage());
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(settings->shortcutsRow(), Qt::LeftButton);
+    ASSERT_EQ(pickora.navigator()->count(), 3);
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(pickora.navigator()->currentPage()->findChild<TopBar*>()->backButton(),
+                          Qt::LeftButton);
+        flushDeletes();
+    }
+    EXPECT_EQ(pickora.navigator()->currentPage(), root);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+TEST_F(SettingsPagesTest, PagesAreReachedByKeyboard) {
+    makeNotifier();
+    fake.startAtLogin.enabled = true;
+    Settings* page = open(new Settings);
+    ASSERT_TRUE(page->hasFocus());
+    QTest::keyClick(page, Qt::Key_Down);
+    EXPECT_TRUE(page->startAtLoginSwitch()->hasFocus());
+    QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Down);
+    ASSERT_TRUE(page->shortcutsRow()->hasFocus());
+    QTest::keyClick(page->shortcutsRow(), Qt::Key_Return);
+    auto* shortcuts = qobject_cast<KeyboardShortcutsPage*>(host->currentPage());
+    ASSERT_NE(shortcuts, nullptr);
+    QTest::keyClick(shortcuts, Qt::Key_Down);
+    ASSERT_TRUE(shortcuts->rows().first()->hasFocus());
+    QTest::keyClick(shortcuts->rows().first(), Qt::Key_Space);
+    ShortcutPickerDialog* dialog = shortcuts->dialog();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    EXPECT_TRUE(dialog->triggerMenu()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    flushDeletes();
+    EXPECT_EQ(shortcuts->dialog(), nullptr);
+}
+
+// Keyboard shortcuts page.
+
+TEST_F(SettingsPagesTest, ShortcutsPageListsTheTableWithItsCombinations) {
+    makeNotifier();
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    EXPECT_EQ(titles(page->rows()), (QStringList{"Open Pickora", "Switch Tabs", "Open Settings"}));
+    EXPECT_EQ(trailing(page->rows()), (QStringList{"Ctrl + Alt + .", "Ctrl + Tab", "Ctrl + ,"}));
+    saveArtifact(host.get(), "keyboard_shortcuts_page.png");
+}
+
+TEST_F(SettingsPagesTest, ShortcutsPageShowsCalculatingUntilTheTableIsRead) {
+    fake.context.gate.close();
+    makeNotifier();
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    EXPECT_EQ(trailing(page->rows()), (QStringList{"Calculating...", "Calculating...", "Calculating..."}));
+    fake.context.gate.open();
+    EXPECT_EQ(trailing(page->rows()), (QStringList{"Ctrl + Alt + .", "Ctrl + Tab", "Ctrl + ,"}));
+}
+
+TEST_F(SettingsPagesTest, DialogOpensWithTheRowsDefinition) {
+    makeNotifier();
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    QTest::mouseClick(page->rows()[1], Qt::LeftButton);
+    ShortcutPickerDialog* dialog = page->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLabel*>("title")->text(), QStringLiteral("Pick a shortcut: Switch Tabs"));
+    EXPECT_EQ(dialog->selectedTrigger(), LogicalKey{kKeyTab});
+    EXPECT_EQ(dialog->triggerMenu()->currentText(), QStringLiteral("Tab"));
+    EXPECT_TRUE(dialog->box("Control")->isChecked());
+    EXPECT_FALSE(dialog->box("Alt")->isChecked());
+    EXPECT_FALSE(dialog->box("Shift")->isChecked());
+    EXPECT_FALSE(dialog->box("Meta")->isChecked());
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    ASSERT_EQ(dialog->triggerMenu()->count(), 170);
+    EXPECT_EQ(dialog->triggerMenu()->itemText(0), QStringLiteral(" "));
+    saveArtifact(dialog, "shortcut_picker_dialog.png");
+}
+
+TEST_F(SettingsPagesTest, DialogFilterKeepsEveryKeyWhoseLabelHoldsTheTextInAnyCase) {
+    ShortcutPickerDialog dialog(std::nullopt, QStringLiteral("Open Pickora"));
+    QCompleter* completer = dialog.triggerMenu()->completer();
+    ASSERT_NE(completer, nullptr);
+    const QStringList f1s{"F1", "F10", "F11", "F12", "F13", "F14", "F15", "F16", "F17", "F18", "F19"};
+    const std::pair<const char*, QStringList> cases[] = {
+        {"F1", f1s}, {"f1", f1s}, {"numpad enter", {"Numpad Enter"}}, {"zzz", {}}};
+    for (const auto& [typed, expected] : cases) {
+        SCOPED_TRACE(typed);
+        completer->setCompletionPrefix(QString::fromLatin1(typed));
+        QStringList kept;
+        for (int row = 0; row < completer->completionModel()->rowCount(); ++row)
+            kept << completer->completionModel()->index(row, 0).data().toString();
+        EXPECT_EQ(kept, expected);
+    }
+}
+
+TEST_F(SettingsPagesTest, OkNeedsATriggerAndABox) {
+    ShortcutPickerDialog dialog(std::nullopt, QStringLiteral("Open Pickora"));
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    dialog.box("Alt")->setChecked(true);
+    EXPECT_FALSE(dialog.okButton()->isEnabled()); // no trigger yet
+    dialog.chooseTrigger('k');
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    dialog.box("Alt")->setChecked(false);
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    for (const char* caption : {"Control", "Alt", "Shift", "Meta"}) {
+        SCOPED_TRACE(caption);
+        dialog.box(caption)->click();
+        EXPECT_TRUE(dialog.okButton()->isEnabled());
+        dialog.box(caption)->click();
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+    }
+}
+
+TEST_F(SettingsPagesTest, KeysTypedWithShiftTickItAndNothingUnticksIt) {
+    ShortcutPickerDialog dialog(std::nullopt, QStringLiteral("Switch Tabs"));
+    dialog.chooseTrigger('`');
+    EXPECT_FALSE(dialog.box("Shift")->isChecked());
+    dialog.chooseTrigger('?');
+    EXPECT_TRUE(dialog.box("Shift")->isChecked());
+    dialog.chooseTrigger('/');
+    EXPECT_TRUE(dialog.box("Shift")->isChecked());
+    EXPECT_EQ(dialog.selectedTrigger(), LogicalKey{'/'});
+    EXPECT_TRUE(dialog.okButton()->isEnabled()); // Shift alone is a modifier
+
+    // Through the menu, as the user picks.
+    ShortcutPickerDialog picked(std::nullopt, QStringLiteral("Switch Tabs"));
+    QComboBox* menu = picked.triggerMenu();
+    const int at = menu->findData(QVariant::fromValue<qulonglong>('@'));
+    ASSERT_GE(at, 0);
+    menu->setFocus();
+    menu->setCurrentIndex(at - 1);
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(picked.selectedTrigger(), LogicalKey{'@'});
+    EXPECT_TRUE(picked.box("Shift")->isChecked());
+}
+
+TEST_F(SettingsPagesTest, OkSavesTheNewCombinationAndTheHotKeyMoves) {
+    ShortcutNotifier& shortcuts = makeNotifier();
+    QCoro::waitFor(shortcuts.initialize(nullptr));
+    const qint64 oldHandle = service.lastHandle();
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    QTest::mouseClick(page->rows()[0], Qt::LeftButton);
+    ShortcutPickerDialog* dialog = page->dialog();
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy done(page, &KeyboardShortcutsPage::pickerDone);
+    dialog->chooseTrigger('e');
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(done.count() == 1 || done.wait(2000));
+
+    EXPECT_EQ(trailing(page->rows()).first(), QStringLiteral("Ctrl + Alt + E"));
+    const QCborMap stored = config->values.value(QStringLiteral("shortcuts")).toMap();
+    EXPECT_EQ(stored.value(0).toMap().value(QStringLiteral("trigger")).toMap().value(QStringLiteral("keyId")),
+              QCborValue(101));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("destroy %1").arg(oldHandle)));
+}
+
+TEST_F(SettingsPagesTest, ARefusedCombinationKeepsTheDialogOpenAndTheOldHotKey) {
+    ShortcutNotifier& shortcuts = makeNotifier();
+    QCoro::waitFor(shortcuts.initialize(nullptr));
+    const ShortcutTable before = shortcuts.table();
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    QTest::mouseClick(page->rows()[0], Qt::LeftButton);
+    ShortcutPickerDialog* dialog = page->dialog();
+    ASSERT_NE(dialog, nullptr);
+    service.refuse = true;
+    service.calls.clear();
+    dialog->chooseTrigger('e');
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->messageLabel()->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->messageLabel()->text(), QStringLiteral("Ctrl + Alt + E is taken by another program"));
+    EXPECT_EQ(shortcuts.table(), before);
+    EXPECT_TRUE(service.calls.filter(QStringLiteral("destroy")).isEmpty());
+    EXPECT_EQ(trailing(page->rows()).first(), QStringLiteral("Ctrl + Alt + ."));
+
+    // Cancel after it changes nothing either.
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(shortcuts.table(), before);
+    EXPECT_EQ(ShortcutTable::fromStored(config->values.value(QStringLiteral("shortcuts"))), before);
+}
+
+TEST_F(SettingsPagesTest, LatePreselectionNeverOverwritesTheUsersChoice) {
+    // No layout yet: the physical Period key has no logical key until one arrives.
+    setHotKeyChannel(nullptr);
+    const PickoraShortcutDef current = defaultShortcut(PickoraShortcuts::openPickora);
+    ShortcutPickerDialog untouched(current, QStringLiteral("Open Pickora"));
+    ShortcutPickerDialog chosen(current, QStringLiteral("Open Pickora"));
+    EXPECT_FALSE(untouched.selectedTrigger());
+    EXPECT_FALSE(untouched.okButton()->isEnabled());
+    chosen.chooseTrigger('e');
+
+    keyboardLayoutService().update(usLayoutMessage());
+    EXPECT_EQ(untouched.selectedTrigger(), LogicalKey{'.'});
+    EXPECT_EQ(chosen.selectedTrigger(), LogicalKey{'e'});
+    EXPECT_EQ(chosen.triggerMenu()->currentText(), QStringLiteral("E"));
+}
+
+TEST_F(SettingsPagesTest, ATriggerOutsideTheListLeavesTheFieldEmptyAndOkKeepsIt) {
+    quint64 outside = 0;
+    for (const LogicalKeyInfo& key : knownLogicalKeys())
+        if (!logicalKeys().contains(key.id)) outside = key.id;
+    ASSERT_NE(outside, 0u);
+    ShortcutPickerDialog dialog(PickoraShortcutDef{LogicalKey{outside}, false, false, true, false},
+                                QStringLiteral("Switch Tabs"));
+    EXPECT_TRUE(dialog.triggerMenu()->currentText().isEmpty());
+    ASSERT_TRUE(dialog.okButton()->isEnabled());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    ASSERT_TRUE(dialog.result());
+    EXPECT_EQ(dialog.result()->trigger, ShortcutTrigger(LogicalKey{outside}));
+    EXPECT_TRUE(dialog.result()->control);
+}
+
+TEST_F(SettingsPagesTest, SpaceWithControlMakesAComboWhoseKeyLabelIsABlank) {
+    ShortcutPickerDialog dialog(std::nullopt, QStringLiteral("Switch Tabs"));
+    dialog.chooseTrigger(kKeySpace);
+    dialog.box("Control")->setChecked(true);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    ASSERT_TRUE(dialog.result());
+    EXPECT_EQ(dialog.result()->keyLabels(KeyboardLayout()), (QStringList{"Ctrl", " "}));
+}
+
+// About page and its links.
+
+TEST_F(SettingsPagesTest, AboutShowsTheProgramAndItsLinks) {
+    setAssetsDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR "/../.."));
+    fake.context.gate.close();
+    AboutLinks links{QStringLiteral("Ada Founder"),
+                     QUrl(QStringLiteral("https://example.org/ada")),
+                     QUrl(QStringLiteral("https://example.org/pickora")),
+                     QUrl(QStringLiteral("https://example.org/pickora/issues")),
+                     {},
+                     {},
+                     {},
+                     {}};
+    About* page = open(new About(links));
+    EXPECT_EQ(page->rowValue("Version"), QStringLiteral("vUnknown"));
+    EXPECT_EQ(page->rowValue("Build Number"), QStringLiteral("Unknown"));
+    fake.context.gate.open();
+    EXPECT_EQ(page->rowValue("Version"), QStringLiteral("v0.2.0"));
+    EXPECT_EQ(page->rowValue("Build Number"), QStringLiteral("3"));
+    EXPECT_EQ(page->rowValue("Founder"), QStringLiteral("Ada Founder"));
+    EXPECT_EQ(page->rowValue("Repository"), QStringLiteral("example.org/pickora"));
+    EXPECT_EQ(page->rowValue("Bug+Issues"), QStringLiteral("example.org/pickora/issues"));
+    EXPECT_NE(page->findChild<QLabel*>("tagline"), nullptr);
+    EXPECT_EQ(page->findChild<QLabel*>("tagline")->text(), QStringLiteral("A powerful emoji picker"));
+    const QLabel* logo = page->findChild<QLabel*>("logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->size(), QSize(200, 200));
+    EXPECT_FALSE(logo->pixmap().isNull());
+
+    auto* repository = qobject_cast<Hyperlink*>(page->rowValueWidget("Repository"));
+    ASSERT_NE(repository, nullptr);
+    QTest::mouseClick(repository, Qt::LeftButton);
+    EXPECT_EQ(fake.links.opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/pickora"))}));
+    saveArtifact(host.get(), "about_page.png");
+}
+
+TEST_F(SettingsPagesTest, AboutLeavesOutWhatTheBuildDoesNotSetAndReadsTheBuildNumber) {
+    fake.packageInfo.info.version = QStringLiteral("1.4.0");
+    fake.packageInfo.info.buildNumber = QStringLiteral("1.2");
+    About* page = open(new About(AboutLinks{}));
+    EXPECT_EQ(page->rowValue("Version"), QStringLiteral("v1.4.0"));
+    EXPECT_EQ(page->rowValue("Build Number"), QStringLiteral("1 2"));
+    for (const char* caption : {"Founder", "Repository", "Bug+Issues"})
+        EXPECT_EQ(page->rowValueWidget(caption), nullptr) << caption;
+    EXPECT_TRUE(page->badges().isEmpty());
+}
+
+TEST_F(SettingsPagesTest, AboutKeepsUnknownWhenTheProgramInformationFails) {
+    fake.fail("packageInfo.packageInfo");
+    About* page = open(new About(AboutLinks{}));
+    EXPECT_EQ(page->rowValue("Version"), QStringLiteral("vUnknown"));
+    EXPECT_EQ(page->rowValue("Build Number"), QStringLiteral("Unknown"));
+}
+
+TEST_F(SettingsPagesTest, AnchorUnderlinesOnHoverAndPressAndShowsTheHand) {
+    QWidget window;
+    auto* anchor = new AnchorButton(QStringLiteral("Read more"), textFont(14), Qt::white, {}, &window);
+    showActive(window);
+    EXPECT_EQ(anchor->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(anchor->isUnderlined());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(anchor, &enter);
+    EXPECT_TRUE(anchor->isUnderlined());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(anchor, &leave);
+    EXPECT_FALSE(anchor->isUnderlined());
+    QTest::mousePress(anchor, Qt::LeftButton);
+    EXPECT_TRUE(anchor->isUnderlined());
+    QTest::mouseRelease(anchor, Qt::LeftButton);
+    EXPECT_FALSE(anchor->isUnderlined());
+}
+
+TEST_F(SettingsPagesTest, HyperlinkIsBlueAndDoesNotWaitForTheBrowser) {
+    Hyperlink link(QStringLiteral("example.org"), QUrl(QStringLiteral("https://example.org")));
+    EXPECT_EQ(link.color(), Hyperlink::kColor);
+    fake.context.gate.close();
+    bool returned = false;
+    link.click();
+    returned = true;
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(fake.log.count("links.open https://example.org"), 1);
+    EXPECT_TRUE(fake.links.opened.isEmpty());
+    fake.links.result = false; // a link that cannot be opened is no trouble either
+    fake.context.gate.open();
+}
+
+TEST_F(SettingsPagesTest, NetworkImagesLoadOnlyOverHttps) {
+    for (const char* address :
+         {"http://example.org/badge.png", "file:///etc/passwd", "ftp://example.org/a.png"}) {
+        SCOPED_TRACE(address);
+        NetworkImage image{QUrl(QString::fromLatin1(address)), 45};
+        QSignalSpy finished(&image, &NetworkImage::finished);
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(2000));
+        EXPECT_FALSE(finished.first().first().toBool());
+        EXPECT_FALSE(image.isLoaded());
+        EXPECT_EQ(image.sizeHint(), QSize(0, 0));
+    }
+}
+
+} // namespace
+} // namespace pickora::testing
