@@ -60,6 +60,8 @@ void FakeHttpServer::accept() {
             head += "Content-Type: " + response.contentType + "\r\n";
             if (!response.noLength)
                 head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            for (const auto& [name, value] : response.headers)
+                head += name + ": " + value + "\r\n";
             head += "Connection: close\r\n\r\n";
             if (response.headersThenStall) {
                 socket->write(head + response.body.left(10));
