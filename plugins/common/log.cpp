@@ -4,5 +4,6 @@ namespace pickora::plugins {
 
 Q_LOGGING_CATEGORY(lcStore, "pickora.store")
 Q_LOGGING_CATEGORY(lcWindowManager, "pickora.windowmanager")
+Q_LOGGING_CATEGORY(lcClipboardWrite, "pickora.clipboard")
 
 } // namespace pickora::plugins

@@ -213,3 +213,50 @@ TEST_F(NativeExtensionsX11Test, DisplaysAndThePointerInLogicalPixels) {
         EXPECT_EQ(await(geometry.cursorScreenPoint()), QPointF(point));
     }
 }
+
+namespace {
+
+// What another program reads from the clipboard as `target` (an X selection target).
+QByteArray clipboardTargetSeenByXclip(const QString& target) {
+    const auto result =
+        runProgram(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                             QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << target.toStdString();
+    return result.output;
+}
+
+} // namespace
+
+TEST_F(NativeExtensionsX11Test, ClipboardItemIsOfferedInEveryRepresentationWithItsExactBytes) {
+    // Bytes with zeros, high bytes and line ends, which any text conversion would change.
+    const auto binary = [](char tag) {
+        QByteArray bytes("\x00\xff\r\n\x7f", 5);
+        bytes.prepend(tag);
+        for (int i = 0; i < 300; ++i)
+            bytes += char(i * 7 + tag);
+        return bytes;
+    };
+    ClipboardItem item{
+        QStringLiteral("cat.gif"),
+        {{ClipboardFormat::png, binary('p')},
+         {ClipboardFormat::bmp, binary('b')},
+         {ClipboardFormat::webp, binary('w')},
+         {ClipboardFormat::gif, QByteArray("GIF89a") + binary('g')},
+         {ClipboardFormat::tiff, binary('t')},
+         {ClipboardFormat::html, QByteArray("<img src=\"https://x.test/a.gif\" alt=\"chat é\">")}}};
+    QtClipboard clipboard;
+    ASSERT_TRUE(await(clipboard.writeItem(item)));
+
+    const QList<QByteArray> targets = clipboardTargetSeenByXclip(QStringLiteral("TARGETS")).split('\n');
+    for (const auto& [format, bytes] : item.representations) {
+        const QString type = mimeTypeOf(format);
+        SCOPED_TRACE(type.toStdString());
+        EXPECT_TRUE(targets.contains(type.toLatin1()));
+        EXPECT_EQ(clipboardTargetSeenByXclip(type), bytes);
+    }
+
+    // A later text copy replaces the whole item.
+    ASSERT_TRUE(await(clipboard.writeText(QStringLiteral("plain"))));
+    EXPECT_FALSE(clipboardTargetSeenByXclip(QStringLiteral("TARGETS")).contains("image/gif"));
+}

@@ -291,6 +291,15 @@ QCoro::Task<bool> FakeClipboard::writeText(QString value) {
     co_return result;
 }
 
+QCoro::Task<bool> FakeClipboard::writeItem(ClipboardItem value) {
+    co_await c_.enter(QStringLiteral("clipboard.writeItem"), value.suggestedName);
+    if (result) {
+        item = std::move(value);
+        ++itemsWritten;
+    }
+    co_return result;
+}
+
 QSet<HeldKey> FakeKeyboardState::heldKeys() {
     c_.enterNow(QStringLiteral("keyboard.heldKeys"));
     return held;

@@ -166,7 +166,11 @@ class FakeClipboard : public Clipboard {
     explicit FakeClipboard(FakeContext& context) : c_(context) {}
     bool result = true;
     QString text;
+    // The last item written, and how many items have been written.
+    std::optional<ClipboardItem> item;
+    int itemsWritten = 0;
     QCoro::Task<bool> writeText(QString text) override;
+    QCoro::Task<bool> writeItem(ClipboardItem item) override;
 
   private:
     FakeContext& c_;

@@ -3,6 +3,7 @@
 // runner's window.
 #include "native_extensions/native_extensions_plugin.h"
 
+#include "common/log.h"
 #include "common/publish_service.h"
 #include "common/windows/top_level_window.h"
 #include "native_extensions/native_extensions.h"
@@ -26,6 +27,27 @@ class WindowsClipboard final : public Clipboard {
     explicit WindowsClipboard(PickoraPluginRegistrarRef registrar) : registrar_(registrar) {}
     QCoro::Task<bool> writeText(QString text) override {
         co_return win::Win32Clipboard(topLevelWindow(registrar_)).writeText(text.toStdWString());
+    }
+    // The Win32 core copies a GIF as one item: its bytes under "PNG", "GIF" and CF_TIFF (readers
+    // look at the bytes, not the name) and the html as "HTML Format" and "text/html". BMP and
+    // WebP have no Windows format; an item without a GIF is not one the core can copy.
+    QCoro::Task<bool> writeItem(ClipboardItem item) override {
+        const QByteArray* gif = nullptr;
+        QByteArray html;
+        for (const auto& [format, bytes] : item.representations) {
+            if (format == ClipboardFormat::gif && !gif) gif = &bytes;
+            if (format == ClipboardFormat::html && html.isEmpty()) html = bytes;
+        }
+        if (!gif) {
+            qCWarning(lcClipboardWrite) << "the item" << item.suggestedName << "has no GIF to copy";
+            co_return false;
+        }
+        const std::vector<uint8_t> bytes(gif->begin(), gif->end());
+        const bool written = win::Win32Clipboard(topLevelWindow(registrar_))
+                                 .writeGif(bytes, std::string_view(html.constData(), size_t(html.size())));
+        if (!written)
+            qCWarning(lcClipboardWrite) << "the clipboard did not take the item" << item.suggestedName;
+        co_return written;
     }
 
   private:
