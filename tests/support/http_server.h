@@ -29,7 +29,7 @@ class FakeHttpServer : public QObject {
         bool stall = false;            // never answer
         bool headersThenStall = false; // send the headers and part of the body, then nothing
         bool noLength = false;         // no Content-Length: the body ends when the connection closes
-        QList<QPair<QByteArray, QByteArray>> headers; // further header lines, e.g. {"Location", "..."}
+        QList<QPair<QByteArray, QByteArray>> headers{}; // further header lines, e.g. {"Location", "..."}
     };
 
     using Handler = std::function<Response(const Request&)>;
