@@ -75,7 +75,9 @@ add_library(pickora_gif_core STATIC
   providers/tenor.cpp
   providers/giphy.cpp
   caching/queries.h
-  caching/queries.cpp)
+  caching/queries.cpp
+  caching/image_cache.h
+  caching/image_cache.cpp)
 set_target_properties(pickora_gif_core PROPERTIES AUTOMOC ON)
 target_include_directories(pickora_gif_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}" PRIVATE "${_gen}")
 target_link_libraries(pickora_gif_core PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network

@@ -2,3 +2,4 @@
 
 Q_LOGGING_CATEGORY(lcServices, "pickora.services", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcQueries, "pickora.queries", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcImages, "pickora.images", QtInfoMsg)
