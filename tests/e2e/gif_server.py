@@ -24,6 +24,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -169,6 +170,8 @@ def main():
     parser.add_argument("--log")
     args = parser.parse_args()
 
+    # A test ends the server with SIGTERM: leave through the finally below, removing the pictures.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     folder = tempfile.mkdtemp(prefix="gif_server.")
     try:
         make_gifs(folder, args.count)
