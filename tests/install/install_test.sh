@@ -26,6 +26,7 @@ check_tree() {
   local bundle=$prefix/lib/pickora
   for f in "$bundle/pickora" "$bundle/lib/libpickora_engine.so" "$bundle/data/app.so" \
     "$bundle/data/pickora_assets/assets/logo.png" "$bundle/data/pickora_assets/assets/twemoji/1f355.png" \
+    "$bundle/data/pickora_assets/assets/tenor.png" "$bundle/data/pickora_assets/assets/giphy.png" \
     "$prefix/share/applications/pickora.desktop" "$prefix/share/icons/hicolor/scalable/apps/pickora.svg" \
     "$prefix/share/icons/hicolor/16x16/apps/pickora.png" "$prefix/share/icons/hicolor/256x256/apps/pickora.png"; do
     [[ -e $f ]] || fail "${f#"$scratch"} was not installed"
