@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace pickora::testing {
 namespace {
@@ -492,6 +493,37 @@ TEST_F(SettingsPagesTest, NetworkImagesLoadOnlyOverHttps) {
         EXPECT_FALSE(finished.first().first().toBool());
         EXPECT_FALSE(image.isLoaded());
         EXPECT_EQ(image.sizeHint(), QSize(0, 0));
+    }
+}
+
+TEST_F(SettingsPagesTest, PictureFilesAreDecodedByContentOrRefused) {
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QImage red(30, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("red.png")), "PNG"));
+    // The cache names its files by hash: the kind comes from the bytes, never the name.
+    ASSERT_TRUE(
+        QFile::rename(folder.filePath(QStringLiteral("red.png")), folder.filePath(QStringLiteral("a.img"))));
+    const QString svg =
+        write(QStringLiteral("b.img"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">
+        <rect width="20" height="10" fill="#00f"/></svg>)");
+    const QString corrupt = write(QStringLiteral("c.img"), QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
+    const QString empty = write(QStringLiteral("d.img"), {});
+
+    const QImage png = readImageFile(folder.filePath(QStringLiteral("a.img")), 90);
+    EXPECT_EQ(png.size(), QSize(30, 10)); // a bitmap keeps its own size
+    EXPECT_EQ(png.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(readImageFile(svg, 90).size(), QSize(180, 90)); // a drawing is drawn at the height asked
+
+    for (const QString& bad : {corrupt, empty, folder.filePath(QStringLiteral("gone.img"))}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_THROW(readImageFile(bad, 90), std::runtime_error);
     }
 }
 

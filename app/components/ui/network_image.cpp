@@ -1,19 +1,13 @@
 #include "components/ui/network_image.h"
 
+#include "caching/image_cache.h"
 #include "utils/log.h"
 
-#include <QBuffer>
-#include <QDir>
+#include <QFile>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
-#include <QStandardPaths>
-#include <qcoro/qcoronetworkreply.h>
 
-#include <memory>
 #include <stdexcept>
 
 namespace pickora {
@@ -25,39 +19,14 @@ constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
 
 } // namespace
 
-QNetworkAccessManager& networkImageClient() {
-    // Lives until the process ends, as the other clients do.
-    static QNetworkAccessManager* client = [] {
-        auto* manager = new QNetworkAccessManager;
-        const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        if (!caches.isEmpty()) {
-            auto* cache = new QNetworkDiskCache(manager);
-            cache->setCacheDirectory(QDir(caches).filePath(QStringLiteral("images")));
-            manager->setCache(cache);
-        }
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return manager;
-    }();
-    return *client;
-}
-
-QCoro::Task<QImage> loadNetworkImage(QUrl address, int height) {
-    if (!address.isValid() || address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
-        address.host().isEmpty())
-        throw std::runtime_error("only https addresses are loaded: " +
-                                 address.toDisplayString().toStdString());
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    std::unique_ptr<QNetworkReply> reply(networkImageClient().get(request));
-    co_await reply.get();
-    if (reply->error() != QNetworkReply::NoError)
-        throw std::runtime_error("loading " + address.toDisplayString().toStdString() +
-                                 " failed: " + reply->errorString().toStdString());
-    const QByteArray data = reply->read(kMaxImageBytes);
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+QImage readImageFile(const QString& path, int height) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the picture file " + path.toStdString() +
+                                 " cannot be opened: " + file.errorString().toStdString());
+    if (file.size() > kMaxImageBytes)
+        throw std::runtime_error("the picture file " + path.toStdString() + " is too large");
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     // A drawing is rendered at the size it is shown at, not scaled up from its own.
     if (reader.format() == "svg" || reader.format() == "svgz") {
@@ -67,9 +36,19 @@ QCoro::Task<QImage> loadNetworkImage(QUrl address, int height) {
     }
     QImage image = reader.read();
     if (image.isNull())
-        throw std::runtime_error("the picture at " + address.toDisplayString().toStdString() +
+        throw std::runtime_error("the picture file " + path.toStdString() +
                                  " cannot be read: " + reader.errorString().toStdString());
-    co_return image;
+    return image;
+}
+
+QCoro::Task<QImage> loadNetworkImage(QUrl address, int height, QObject* requester) {
+    // Badges come from the web only over https (the cache would also take http on this machine).
+    if (!address.isValid() || address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+        address.host().isEmpty())
+        throw std::runtime_error("only https addresses are loaded: " +
+                                 address.toDisplayString().toStdString());
+    const QString path = co_await ImageCache::shared().fetch(address.toString(QUrl::FullyEncoded), requester);
+    co_return readImageFile(path, height);
 }
 
 NetworkImage::NetworkImage(QUrl address, int height, QWidget* parent)
@@ -89,7 +68,7 @@ QCoro::Task<> NetworkImage::load() {
     const QPointer<NetworkImage> self(this);
     QImage image;
     try {
-        image = co_await loadNetworkImage(address_, height_ * 2);
+        image = co_await loadNetworkImage(address_, height_ * 2, this);
     } catch (const std::exception& error) {
         qCWarning(lcSettings) << "a picture could not be loaded:" << error.what();
     }

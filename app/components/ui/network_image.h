@@ -5,18 +5,20 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
+class QObject;
 
 namespace pickora {
 
-// The process's client for pictures from the web, with a disk cache beside the program's other
-// caches, so a picture shown once comes from the cache afterwards.
-QNetworkAccessManager& networkImageClient();
+// Fetches the picture at an https address through the process's picture cache (one download
+// shared with every other reader of the address, kept on disk) and decodes it. `requester` is
+// the widget that shows it: once it is gone, a download that no one else waits for stops. Throws
+// std::runtime_error for another scheme, a failed download or data that is no picture.
+QCoro::Task<QImage> loadNetworkImage(QUrl address, int height, QObject* requester = nullptr);
 
-// Fetches the picture at an https address through the image client and decodes it (PNG, GIF,
-// SVG and the other formats Qt reads), an SVG at `height` pixels high. Throws std::runtime_error
-// for another scheme, a failed request or data that is no picture.
-QCoro::Task<QImage> loadNetworkImage(QUrl address, int height);
+// Decodes a picture file (PNG, GIF, SVG and the other formats Qt reads, told by content, not by
+// name), an SVG at `height` pixels high. Throws std::runtime_error when the file cannot be read
+// or holds no picture.
+QImage readImageFile(const QString& path, int height);
 
 // A picture from the web at a fixed height, scaled to fit. Until it arrives, and for good when it
 // cannot be loaded, its place stays empty.
