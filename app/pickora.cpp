@@ -1,5 +1,6 @@
 #include "pickora.h"
 
+#include "caching/queries.h"
 #include "components/ui/navigator.h"
 #include "components/ui/resize_frame.h"
 #include "hotkey/shortcut_bindings.h"
@@ -39,6 +40,9 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
     setAttribute(Qt::WA_TranslucentBackground);
     theme_.install(this);
     setFont(textFont(14));
+    // The GIF queries' cache, for every screen beneath: a screen finds it among its ancestors'
+    // children.
+    queries_ = new QueryClient({}, this);
 
     navigator_ = new Navigator(new RootPage, &navigatorKey(), this);
     auto* layout = new QVBoxLayout(this);

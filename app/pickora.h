@@ -13,6 +13,7 @@ namespace pickora {
 
 class KeyValueStore;
 class Navigator;
+class QueryClient;
 
 // The root of the screens: the theme, the page navigator with the main page, the window-level
 // keys, the translucent rounded panel with its resize zones, and the recording of the window's
@@ -29,6 +30,7 @@ class Pickora : public QWidget {
     ~Pickora() override;
 
     Navigator* navigator() const { return navigator_; }
+    QueryClient* queryClient() const { return queries_; }
     const Theme& theme() const { return theme_; }
     // The window size recorded last, absent until the first recording.
     std::optional<QSizeF> recordedWindowSize() const { return state_.windowSize; }
@@ -49,6 +51,7 @@ class Pickora : public QWidget {
 
     Theme theme_;
     Navigator* navigator_;
+    QueryClient* queries_;
     QPointer<QWidget> watchedWindow_;
     QPointer<QWindow> watchedHandle_;
     PickoraState state_;

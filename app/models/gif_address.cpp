@@ -24,4 +24,14 @@ std::optional<QString> giphyGifAddress(const GiphyGif& gif) {
     return rewriteGiphyAddress(*gif.images->fixedWidth->url);
 }
 
+QString gifHtmlFragment(const QString& address) {
+    return QStringLiteral(
+               R"(<meta http-equiv="content-type" content="text/html; charset=utf-8"><img src=")") +
+           address.toHtmlEscaped() + QStringLiteral(R"(">)");
+}
+
+QString gifFileName(const QString& address) {
+    return address.section(QLatin1Char('/'), -1);
+}
+
 } // namespace pickora

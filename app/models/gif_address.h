@@ -20,4 +20,12 @@ std::optional<QString> tenorGifAddress(const TenorGif& gif);
 std::optional<QString> giphyGifAddress(const GiphyGif& gif);
 QString rewriteGiphyAddress(QString url);
 
+// The HTML a GIF is copied as: a charset declaration and an image of the address, nothing else.
+// The address is escaped (&, ", <, >), so one taken from a web answer cannot add markup to what
+// the user pastes.
+QString gifHtmlFragment(const QString& address);
+
+// The last "/"-separated segment of the address: the file name offered with a copied GIF.
+QString gifFileName(const QString& address);
+
 } // namespace pickora

@@ -2,38 +2,20 @@
 
 #include "components/root/emoji.h"
 #include "components/root/emoticon.h"
+#include "components/root/gif.h"
 #include "components/ui/top_bar.h"
 #include "hooks/use_window_listeners.h"
 #include "pages/settings/settings.h"
 #include "theme.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace pickora {
 
-namespace {
-
-// Stands in for a tab whose real content is not wired in yet: an empty area with its name.
-QWidget* placeholderTab(const QString& name) {
-    auto* area = new QWidget;
-    area->setObjectName(QStringLiteral("tab.") + name);
-    area->setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(area);
-    auto* label = new QLabel(name, area);
-    label->setFont(textFont(16));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return area;
-}
-
-} // namespace
-
 QList<TabSpec> rootTabs() {
     return {
         {{Icon::smilingFace, {}, QStringLiteral("Emoji")}, [] { return new Emoji; }},
-        {{Icon::gifLettering, {}, QStringLiteral("GIFs")},
-         [] { return placeholderTab(QStringLiteral("GIFs")); }},
+        {{Icon::gifLettering, {}, QStringLiteral("GIFs")}, [] { return new Gif; }},
         {{std::nullopt, QStringLiteral(":)"), QStringLiteral("Emoticons")}, [] { return new Emoticon; }},
     };
 }

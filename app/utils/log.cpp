@@ -6,5 +6,6 @@ Q_LOGGING_CATEGORY(lcStartup, "pickora.startup")
 Q_LOGGING_CATEGORY(lcWindow, "pickora.window")
 Q_LOGGING_CATEGORY(lcClipboard, "pickora.clipboard")
 Q_LOGGING_CATEGORY(lcSettings, "pickora.settings")
+Q_LOGGING_CATEGORY(lcGif, "pickora.gif")
 
 } // namespace pickora

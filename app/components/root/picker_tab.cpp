@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace pickora {
@@ -28,7 +29,59 @@ QIcon magnifierIcon(const QColor& color) {
     return QIcon(pixmap);
 }
 
+// Arrow Down in the field (the keypad's too, with NumLock off) goes to the first cell.
+class DownToGrid : public QObject {
+  public:
+    DownToGrid(QLineEdit* search, ResultGrid* grid) : QObject(search), grid_(grid) {
+        search->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (grid_) grid_->focusCell(0);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QPointer<ResultGrid> grid_;
+};
+
 } // namespace
+
+QLineEdit* makeSearchField(QWidget* parent, const Theme& theme, const QString& hint) {
+    auto* search = new QLineEdit(parent);
+    search->setPlaceholderText(hint);
+    search->addAction(magnifierIcon(theme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    search->setFont(textFont(14));
+    search->setClearButtonEnabled(false);
+    return search;
+}
+
+void joinSearchAndGrid(QLineEdit* search, ResultGrid* grid) {
+    new DownToGrid(search, grid);
+    // Submitting moves on to the next control: the first result, when there is one.
+    QObject::connect(search, &QLineEdit::returnPressed, grid, [grid] { grid->focusCell(0); });
+    QObject::connect(grid, &ResultGrid::escapePressed, search,
+                     [search] { search->setFocus(Qt::OtherFocusReason); });
+    QObject::connect(grid, &ResultGrid::leftUpward, search, [search] {
+        search->setFocus(Qt::OtherFocusReason);
+        search->end(false);
+    });
+    QObject::connect(grid, &ResultGrid::typed, search, [search](const QString& text, bool backspace) {
+        search->setFocus(Qt::OtherFocusReason);
+        search->end(false);
+        if (backspace)
+            search->backspace();
+        else
+            search->insert(text);
+    });
+}
 
 PickerTab::PickerTab(ResultModel* results, int maxCellExtent, bool tooltipOnLongPress, QWidget* parent)
     : QWidget(parent), results_(results) {
@@ -38,12 +91,7 @@ PickerTab::PickerTab(ResultModel* results, int maxCellExtent, bool tooltipOnLong
     layout->setSpacing(kGap);
 
     theme_ = Theme::of(parent ? parent : this);
-    search_ = new QLineEdit(this);
-    search_->setPlaceholderText(QStringLiteral("Search"));
-    search_->addAction(magnifierIcon(theme_.onSurfaceVariant), QLineEdit::LeadingPosition);
-    search_->setFont(textFont(14));
-    search_->setClearButtonEnabled(false);
-    search_->installEventFilter(this);
+    search_ = makeSearchField(this, theme_, QStringLiteral("Search"));
     layout->addWidget(search_);
 
     grid_ = new ResultGrid(maxCellExtent, results_, this, this);
@@ -53,24 +101,8 @@ PickerTab::PickerTab(ResultModel* results, int maxCellExtent, bool tooltipOnLong
 
     // Results follow the text, and only its changes: other rebuilds keep them.
     connect(search_, &QLineEdit::textChanged, results_, &ResultModel::setQuery);
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        // Submitting moves on to the next control: the first result, when there is one.
-        if (grid_->count()) grid_->focusCell(0);
-    });
     connect(grid_, &ResultGrid::picked, this, &PickerTab::pick);
-    connect(grid_, &ResultGrid::escapePressed, this, [this] { search_->setFocus(Qt::OtherFocusReason); });
-    connect(grid_, &ResultGrid::leftUpward, this, [this] {
-        search_->setFocus(Qt::OtherFocusReason);
-        search_->end(false);
-    });
-    connect(grid_, &ResultGrid::typed, this, [this](const QString& text, bool backspace) {
-        search_->setFocus(Qt::OtherFocusReason);
-        search_->end(false);
-        if (backspace)
-            search_->backspace();
-        else
-            search_->insert(text);
-    });
+    joinSearchAndGrid(search_, grid_);
 
     // Only while the user can see the tab: a page over it keeps the keys.
     useWindowListeners(this, {.onWindowFocus = [this] {
@@ -88,28 +120,20 @@ void PickerTab::showEvent(QShowEvent* event) {
     }
 }
 
-bool PickerTab::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == search_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // The keypad's Down (NumLock off) is Down.
-        if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (grid_->count()) grid_->focusCell(0);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void PickerTab::pick(int index) {
     grid_->focusCell(index);
     const QString text = results_->index(index).data(ResultModel::CopyTextRole).toString();
     ignoreFailure(platform().clipboard->writeText(text), lcClipboard(),
                   "Copying to the clipboard"); // not awaited
     NoticeQueue::of(this).show(noticeFor(index));
+    hideUnlessControlHeld(this);
+}
+
+void hideUnlessControlHeld(const QWidget* context) {
     const QSet<HeldKey> held = platform().keyboard->heldKeys();
     const bool control = held.contains(HeldKey::control) || held.contains(HeldKey::controlLeft) ||
                          held.contains(HeldKey::controlRight);
-    if (!control) Actions::invoke(this, CloseWindowIntent{});
+    if (!control) Actions::invoke(context, CloseWindowIntent{});
 }
 
 } // namespace pickora

@@ -11,6 +11,18 @@
 
 namespace pickora {
 
+// A search field in the tabs' style: the magnifier in front, the hint inside.
+QLineEdit* makeSearchField(QWidget* parent, const Theme& theme, const QString& hint);
+
+// The keyboard between a search field and the grid under it: Arrow Down (or Enter) in the field
+// goes to the first cell; Escape, or Arrow Up on the top row, comes back to the field; typing on
+// a cell goes on into the field.
+void joinSearchAndGrid(QLineEdit* search, ResultGrid* grid);
+
+// After a pick: the window hides, unless a Control key is held, so that several picks can be
+// made in a row.
+void hideUnlessControlHeld(const QWidget* context);
+
 // A search field over a grid of results: typing re-ranks, Arrow Down or Enter moves into the
 // grid, Enter or a click picks (to the clipboard, with a notice), Escape goes back to the field.
 // Without a Control key held, a pick hides the window. Each tab brings its results model, draws
@@ -34,7 +46,6 @@ class PickerTab : public QWidget, protected CellPainter {
     const Theme& theme() const { return theme_; }
 
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void pick(int index);

@@ -18,6 +18,10 @@
 
 namespace pickora {
 
+QColor CellPainter::highlightColor(const Theme& theme) const {
+    return theme.primary;
+}
+
 ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellPainter* painter,
                        QWidget* parent)
     : QAbstractScrollArea(parent), maxExtent_(maxCellExtent), model_(model), painter_(painter) {
@@ -41,6 +45,7 @@ ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellP
     // Scrolling moves another cell under a resting pointer.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         setHovered(viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : -1);
+        emit viewChanged();
     });
     connect(model, &QAbstractItemModel::modelReset, this, &ResultGrid::modelReset);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ResultGrid::rowsAdded);
@@ -48,11 +53,17 @@ ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellP
     modelReset();
 }
 
-void ResultGrid::rowsAdded() {
+void ResultGrid::rowsAdded(const QModelIndex& parent, int first, int last) {
+    if (parent.isValid()) return;
+    const int before = count_;
     count_ = model_->rowCount();
+    // Rows put in before the focused cell move it on: the focus stays on the same result.
+    if (before > 0 && first <= current_) current_ += last - first + 1;
+    if (hovered_ >= first) hovered_ = -1;
     updateFocusPolicy();
     updateScrollRange();
     viewport()->update();
+    emit viewChanged();
 }
 
 void ResultGrid::modelReset() {
@@ -65,11 +76,29 @@ void ResultGrid::modelReset() {
     verticalScrollBar()->setValue(0);
     updateScrollRange();
     viewport()->update();
+    emit viewChanged();
 }
 
 // An empty grid is no stop for Tab.
 void ResultGrid::updateFocusPolicy() {
-    setFocusPolicy(count_ ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(count_ && painter_->isPickable(0) ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+// The nearest cell at or before `index` that can take the focus; -1 when there is none.
+int ResultGrid::pickableBefore(int index) const {
+    for (int i = std::min(index, count_ - 1); i >= 0; --i)
+        if (painter_->isPickable(i)) return i;
+    return -1;
+}
+
+std::pair<int, int> ResultGrid::visibleRows() const {
+    if (count_ == 0) return {0, -1};
+    const int cols = columns();
+    const qreal stride = cellExtent() + kSpacing;
+    const int scroll = verticalScrollBar()->value();
+    const int first = std::max(0, int(scroll / stride)) * cols;
+    const int last = std::min(count_ - 1, (int((scroll + viewport()->height()) / stride) + 1) * cols - 1);
+    return {first, last};
 }
 
 // As many columns as it takes for no cell to be wider than the maximum extent.
@@ -121,8 +150,9 @@ void ResultGrid::scrollToCell(int index) {
 }
 
 void ResultGrid::focusCell(int index) {
-    if (count_ == 0) return;
-    current_ = std::clamp(index, 0, count_ - 1);
+    const int target = pickableBefore(std::max(index, 0));
+    if (target < 0) return;
+    current_ = target;
     setFocus(Qt::OtherFocusReason);
     scrollToCell(current_);
     viewport()->update();
@@ -139,7 +169,8 @@ void ResultGrid::paintEvent(QPaintEvent*) {
     const int firstRow = std::max(0, int(scroll / stride));
     const int lastRow = int((scroll + viewport()->height()) / stride);
     const Theme theme = Theme::of(this);
-    const QColor primary = theme.primary;
+    const QColor fill = painter_->highlightColor(theme);
+    const qreal radius = painter_->highlightRadius();
     QColor hover = theme.onSurface;
     hover.setAlphaF(0.12f);
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -147,11 +178,12 @@ void ResultGrid::paintEvent(QPaintEvent*) {
             const int index = row * cols + col;
             if (index >= count_) return;
             const QRectF cell = cellRect(index);
-            const bool highlighted = (hasFocus() && index == current_) || index == pressed_;
+            const bool highlighted =
+                ((hasFocus() && index == current_) || index == pressed_) && painter_->isPickable(index);
             if (highlighted || index == hovered_) {
                 QPainterPath path;
-                path.addRoundedRect(cell, 5, 5);
-                painter.fillPath(path, highlighted ? primary : hover);
+                path.addRoundedRect(cell, radius, radius);
+                painter.fillPath(path, highlighted ? fill : hover);
             }
             painter_->paintCell(painter, cell, index, highlighted);
         }
@@ -161,10 +193,11 @@ void ResultGrid::paintEvent(QPaintEvent*) {
 void ResultGrid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
+    emit viewChanged();
 }
 
 void ResultGrid::pick(int index) {
-    if (index < 0 || index >= count_) return;
+    if (index < 0 || index >= count_ || !painter_->isPickable(index)) return;
     current_ = index;
     emit picked(index);
 }
@@ -205,7 +238,7 @@ int ResultGrid::rowsPerPage() const {
 
 void ResultGrid::keyPressEvent(QKeyEvent* event) {
     const int cols = columns();
-    const int last = count_ - 1;
+    const int last = pickableBefore(count_ - 1); // the last cell that takes the focus
     const auto move = [&](int index) { return count_ ? focusCell(index) : event->accept(); };
     switch (keypadMove(event)) {
     case Qt::Key_Left:
@@ -272,6 +305,7 @@ void ResultGrid::mouseMoveEvent(QMouseEvent* event) {
 
 // The cell under the pointer is lit and shows the pointing hand, as a button does.
 void ResultGrid::setHovered(int index) {
+    if (index >= 0 && !painter_->isPickable(index)) index = -1;
     if (index == hovered_) return;
     hovered_ = index;
     if (index >= 0)
@@ -311,6 +345,16 @@ QString ResultGrid::tooltip(int index) const {
 }
 
 bool ResultGrid::focusNextPrevChild(bool next) {
+    if (tabBetweenCells_ && hasFocus()) {
+        if (next && current_ + 1 < count_ && painter_->isPickable(current_ + 1)) {
+            focusCell(current_ + 1);
+            return true;
+        }
+        if (!next && current_ > 0) {
+            focusCell(current_ - 1);
+            return true;
+        }
+    }
     return QWidget::focusNextPrevChild(next);
 }
 

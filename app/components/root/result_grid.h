@@ -1,17 +1,31 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QPointer>
+
+#include <utility>
 
 class QAbstractItemModel;
 
 namespace pickora {
+
+struct Theme;
 
 // Draws one cell of a grid: each tab has its own.
 class CellPainter {
   public:
     virtual ~CellPainter() = default;
     virtual void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const = 0;
+    // Whether a cell can take the focus and be picked; a cell that cannot (a loading placeholder,
+    // the spinner at the end of a list) is never lit, hovered or picked.
+    virtual bool isPickable(int row) const {
+        Q_UNUSED(row);
+        return true;
+    }
+    // The fill of the focused or pressed cell and the radius of its corners.
+    virtual QColor highlightColor(const Theme& theme) const;
+    virtual qreal highlightRadius() const { return 5; }
 };
 
 // A scrolling grid of square cells over a list model, built lazily: it paints only the rows in view, so a
@@ -39,6 +53,11 @@ class ResultGrid : public QAbstractScrollArea {
     QRectF cellRect(int index) const; // in viewport coordinates
     int indexAt(const QPoint& viewportPos) const;
     void setTooltipOnLongPress(bool on);
+    // Tab and Shift+Tab move between cells and leave the grid only past its ends (default: Tab
+    // leaves at once).
+    void setTabMovesBetweenCells(bool on) { tabBetweenCells_ = on; }
+    // The rows that are at least partly in view, as [first, last]; first > last when none is.
+    std::pair<int, int> visibleRows() const;
 
   signals:
     void picked(int index);
@@ -47,6 +66,8 @@ class ResultGrid : public QAbstractScrollArea {
     void leftUpward();
     // A printable key (its text), or Backspace, typed while a cell has the focus.
     void typed(const QString& text, bool backspace);
+    // The view moved or its contents changed: a scroll, a resize, rows added or reset.
+    void viewChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,7 +87,8 @@ class ResultGrid : public QAbstractScrollArea {
     void updateFocusPolicy();
     void setHovered(int index);
     int rowsPerPage() const;
-    void rowsAdded();
+    void rowsAdded(const QModelIndex& parent, int first, int last);
+    int pickableBefore(int index) const;
     void updateScrollRange();
     void scrollToCell(int index);
     void pick(int index);
@@ -78,6 +100,7 @@ class ResultGrid : public QAbstractScrollArea {
     int current_ = 0;
     int pressed_ = -1;
     int hovered_ = -1;
+    bool tabBetweenCells_ = false;
 };
 
 } // namespace pickora

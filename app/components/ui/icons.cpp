@@ -143,6 +143,24 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
         painter.drawEllipse(QPointF(12, 7.8), 1.3, 1.3);
         break;
     }
+    case Icon::picture: { // a framed landscape: a sun over two hills
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
+        frame.addRect(QRectF(5, 5, 14, 14));
+        painter.drawPath(frame);
+        painter.drawEllipse(QPointF(15, 9), 1.8, 1.8);
+        QPainterPath hills;
+        hills.moveTo(5, 19);
+        hills.lineTo(9.5, 12);
+        hills.lineTo(13, 16.5);
+        hills.lineTo(15, 14);
+        hills.lineTo(19, 19);
+        hills.closeSubpath();
+        painter.drawPath(hills);
+        break;
+    }
     }
     painter.restore();
 }

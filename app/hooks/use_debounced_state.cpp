@@ -1,0 +1,24 @@
+#include "hooks/use_debounced_state.h"
+
+namespace pickora {
+
+DebouncedState::DebouncedState(QString initial, QObject* parent)
+    : QObject(parent), value_(initial), committed_(std::move(initial)), tag_(QUuid::createUuid()) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(kDelayMs);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        committed_ = value_;
+        emit committed(committed_);
+    });
+}
+
+void DebouncedState::set(const QString& value) {
+    value_ = value;
+    timer_.start(); // a running wait starts over
+}
+
+DebouncedState* useDebouncedState(QObject* owner, const QString& initial) {
+    return new DebouncedState(initial, owner);
+}
+
+} // namespace pickora

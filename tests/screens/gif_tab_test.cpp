@@ -1,0 +1,399 @@
+// The GIF tab over the real Tenor and Giphy clients, a real HTTP server on 127.0.0.1 and a real
+// image cache in a scratch folder; only the clipboard and the window are fakes.
+#include "screen_test.h"
+
+#include "caching/image_cache.h"
+#include "caching/queries.h"
+#include "components/root/gif.h"
+#include "components/root/gif_tiles.h"
+#include "components/root/notice.h"
+#include "components/root/waypoint.h"
+#include "hooks/use_debounced_state.h"
+#include "http_server.h"
+#include "intents/close_window_intent.h"
+#include "models/gif_address.h"
+#include "services/giphy.h"
+#include "services/tenor.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace pickora::testing {
+namespace {
+
+// Tenor and Giphy as the tab meets them: two full pages and a short last one for every list,
+// each result pointing at a GIF on the same server. A search for "nothing" finds nothing.
+class GifServices {
+  public:
+    GifServices() : server_([this](const FakeHttpServer::Request& r) { return answer(r); }) {}
+
+    QString base() const { return server_.base(); }
+    const FakeHttpServer& server() const { return server_; }
+    // Request lines whose path starts with `prefix`.
+    QList<QByteArray> requests(const QByteArray& prefix) const {
+        QList<QByteArray> out;
+        for (const auto& r : server_.requests())
+            if (r.path.startsWith(prefix)) out.push_back(r.line);
+        return out;
+    }
+    int mediaRequests() const { return int(requests("/media/").size()); }
+
+    // The addresses the tab shows for a list: (service, text or "" for featured, page).
+    QString media(const QString& name) const { return base() + QStringLiteral("/media/") + name + ".gif"; }
+    QStringList tenorPage(const QString& text, int page) const {
+        QStringList out;
+        if (text == QLatin1String("nothing")) return out;
+        for (int i = 0; i < (page < 2 ? 10 : 3); ++i)
+            out << media(
+                QStringLiteral("tenor-%1-%2-%3").arg(text.isEmpty() ? "featured" : text).arg(page).arg(i));
+        return out;
+    }
+    QStringList giphyPage(const QString& text, int page) const {
+        QStringList out;
+        if (text == QLatin1String("nothing")) return out;
+        for (int i = 0; i < (page < 2 ? 10 : 4); ++i)
+            out << media(
+                QStringLiteral("giphy-%1-%2-%3").arg(text.isEmpty() ? "trending" : text).arg(page).arg(i));
+        return out;
+    }
+
+    QByteArray gif = fixture("tiny.gif");
+
+  private:
+    FakeHttpServer::Response answer(const FakeHttpServer::Request& r) {
+        if (r.path.startsWith("/media/")) return {200, gif, "image/gif"};
+        if (r.path == "/v2/featured" || r.path == "/v2/search") {
+            const QString text = r.path == "/v2/search" ? r.parameter("q") : QString();
+            const QString pos = r.parameter("pos");
+            const int page = pos.isEmpty() ? 0 : pos.mid(4).toInt();
+            QJsonArray results;
+            for (const QString& url : tenorPage(text, page))
+                results.append(tenorResult(url));
+            const QJsonObject body{{"results", results}, {"next", QStringLiteral("page%1").arg(page + 1)}};
+            return {200, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+        }
+        if (r.path == "/v1/gifs/trending" || r.path == "/v1/gifs/search") {
+            const QString text = r.path == "/v1/gifs/search" ? r.parameter("q") : QString();
+            const int page = r.parameter("offset").toInt() / 10;
+            QJsonArray data;
+            for (const QString& url : giphyPage(text, page))
+                data.append(QJsonObject{
+                    {"type", "gif"},
+                    {"id", url.section('/', -1)},
+                    {"images", QJsonObject{{"fixed_width", QJsonObject{{"url", url + "?cid=1&ct=g"}}}}}});
+            const QJsonObject body{{"data", data},
+                                   {"pagination", QJsonObject{{"offset", page * 10}, {"count", data.size()}}},
+                                   {"meta", QJsonObject{{"status", 200}, {"msg", "OK"}}}};
+            return {200, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+        }
+        return {404, "{}"};
+    }
+
+    static QJsonObject tenorResult(const QString& url) {
+        const QJsonObject format{
+            {"url", url}, {"duration", 0}, {"preview", ""}, {"dims", QJsonArray{64, 64}}, {"size", 321}};
+        return QJsonObject{{"id", url.section('/', -1)},
+                           {"title", ""},
+                           {"media_formats", QJsonObject{{"tinygif", format}}},
+                           {"created", 1.5},
+                           {"content_description", "a GIF"},
+                           {"itemurl", url},
+                           {"url", url},
+                           {"tags", QJsonArray{}},
+                           {"flags", QJsonArray{}},
+                           {"hasaudio", false}};
+    }
+
+    FakeHttpServer server_;
+};
+
+class GifTabTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_TRUE(cacheDir.isValid());
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // The root's part: the query client beneath it, and the action that hides the window.
+        QuerySettings settings;
+        settings.delay = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        new QueryClient(settings, &window);
+        auto* actions = new Actions(&window);
+        actions->add<CloseWindowIntent>(std::make_unique<CloseWindowAction>());
+    }
+    void TearDown() override {
+        delete tab;
+        ScreenTest::TearDown();
+    }
+
+    Gif* open(bool keyed = true) {
+        tab = new Gif(GifSources{&tenor, &giphy, keyed, &images}, &window);
+        window.layout()->addWidget(tab);
+        showActive(window, {620, 470});
+        return tab;
+    }
+
+    // Runs the event loop until `done`, for at most 5 s.
+    template <class F> static bool waitUntil(F done, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+
+    QStringList shown() const { return tab->results()->addresses(); }
+    bool showsTiles() const { return !tab->results()->loading(); }
+    void type(const QString& text) { QTest::keyClicks(tab->searchField(), text); }
+    // Commits the search text now rather than half a second later.
+    void settle() {
+        ASSERT_TRUE(waitUntil([&] { return !tab->searchText()->pending(); }));
+        QCoreApplication::processEvents();
+    }
+    void scrollToEnd() {
+        QScrollBar* bar = tab->grid()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    bool tileReady(int row) const {
+        return tab->tiles()->state(tab->results()->address(row)) == GifTiles::State::ready;
+    }
+    QPoint centreOf(int row) const { return tab->grid()->cellRect(row).center().toPoint(); }
+    int hides() const { return fake.log.count(QStringLiteral("windowManager.hide")); }
+
+    GifServices services;
+    QNetworkAccessManager manager;
+    Tenor tenor{QStringLiteral("tk"), QUrl(services.base() + "/v2"), manager};
+    GiphyClient giphy{QStringLiteral("gk"), QUrl(services.base()), manager};
+    QTemporaryDir cacheDir;
+    ImageCache images{cacheDir.path(), manager};
+    QWidget window;
+    Gif* tab = nullptr;
+};
+
+TEST_F(GifTabTest, PlaceholdersUntilTheFirstPageThenTenorThenGiphyWithTheSpinnerLast) {
+    open();
+    EXPECT_TRUE(tab->results()->loading());
+    EXPECT_EQ(tab->results()->rowCount(), GifResults::kPlaceholders);
+    EXPECT_EQ(tab->grid()->focusPolicy(), Qt::NoFocus) << "placeholders take no focus";
+    EXPECT_TRUE(tab->animating()) << "the placeholders shimmer";
+    EXPECT_EQ(tab->searchField()->placeholderText(), "Search GIFs and Stickers");
+    EXPECT_TRUE(tab->searchField()->hasFocus());
+
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20; }));
+    EXPECT_EQ(shown(), services.tenorPage("", 0) + services.giphyPage("", 0));
+    EXPECT_EQ(tab->results()->rowCount(), 21);
+    EXPECT_TRUE(tab->results()->isSentinel(20));
+    // The Tenor search waits for a text; the Giphy search asks with the empty one.
+    EXPECT_TRUE(services.requests("/v2/search").isEmpty());
+    EXPECT_EQ(services.requests("/v1/gifs/search").size(), 1);
+    // The tiles on screen load and play.
+    ASSERT_TRUE(waitUntil([&] { return tileReady(0); }));
+    EXPECT_TRUE(waitUntil([&] { return tab->tiles()->playing().contains(shown()[0]); }));
+}
+
+TEST_F(GifTabTest, TypingFetchesNothingUntilHalfASecondAfterTheLastKeyThenJumpsToTheTop) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20; }));
+    tab->grid()->verticalScrollBar()->setValue(60);
+    QElapsedTimer sinceLastKey;
+    type(QStringLiteral("c"));
+    QTest::qWait(200);
+    type(QStringLiteral("at"));
+    sinceLastKey.start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->searchText()->value(), "cat");
+    EXPECT_TRUE(services.requests("/v2/search").isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !services.requests("/v2/search").isEmpty(); }));
+    EXPECT_GE(sinceLastKey.elapsed(), DebouncedState::kDelayMs - 20);
+    EXPECT_EQ(services.requests("/v2/search").size(), 1) << "one request for the settled text only";
+    EXPECT_TRUE(services.requests("/v2/search")[0].contains("q=cat"));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown() == services.tenorPage("cat", 0) + services.giphyPage("cat", 0); }));
+    EXPECT_EQ(tab->grid()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(GifTabTest, AnEmptyOrFruitlessSearchShowsTheFeaturedList) {
+    open();
+    const QStringList featured = services.tenorPage("", 0) + services.giphyPage("", 0);
+    ASSERT_TRUE(waitUntil([&] { return shown() == featured; }));
+
+    type(QStringLiteral("nothing"));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return services.requests("/v2/search").size() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(shown(), featured) << "a search without results shows the featured list";
+
+    tab->searchField()->clear();
+    type(QStringLiteral("cat"));
+    settle();
+    ASSERT_TRUE(
+        waitUntil([&] { return shown() == services.tenorPage("cat", 0) + services.giphyPage("cat", 0); }));
+    const int searches =
+        int(services.requests("/v2/search").size() + services.requests("/v1/gifs/search").size());
+
+    tab->searchField()->clear();
+    settle();
+    EXPECT_EQ(shown(), featured);
+    QTest::qWait(100);
+    EXPECT_EQ(services.requests("/v2/search").size() + services.requests("/v1/gifs/search").size(), searches)
+        << "clearing refreshes no search";
+}
+
+TEST_F(GifTabTest, TheSpinnerLoadsTheNextPagesUntilBothServicesRunOut) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20; }));
+    scrollToEnd();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 40; }));
+    // New Tenor results go in before the Giphy ones.
+    EXPECT_EQ(shown(), services.tenorPage("", 0) + services.tenorPage("", 1) + services.giphyPage("", 0) +
+                           services.giphyPage("", 1));
+    scrollToEnd();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 47; }));
+    EXPECT_EQ(services.requests("/v2/featured").size(), 3);
+    EXPECT_EQ(services.requests("/v1/gifs/trending").size(), 3);
+
+    // Both ran out: the spinner stays last, and scrolling to it asks for nothing more.
+    scrollToEnd();
+    tab->grid()->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    scrollToEnd();
+    QTest::qWait(100);
+    EXPECT_TRUE(tab->results()->isSentinel(47));
+    EXPECT_EQ(services.requests("/v2/featured").size(), 3);
+    EXPECT_EQ(services.requests("/v1/gifs/trending").size(), 3);
+}
+
+TEST_F(GifTabTest, GiphyAddressesUseTheDirectHostAndLoseTheirQuery) {
+    // The address as the service sends it, and as the tab shows and copies it.
+    EXPECT_EQ(rewriteGiphyAddress("https://media3.giphy.com/media/abc/200w.gif?cid=1&rid=200w.gif"),
+              "https://i.giphy.com/media/abc/200w.gif");
+    EXPECT_EQ(rewriteGiphyAddress("https://media.giphy.com/media/abc/200w.gif"),
+              "https://media.giphy.com/media/abc/200w.gif")
+        << "only numbered media hosts are rewritten";
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20; }));
+    for (const QString& address : shown())
+        EXPECT_FALSE(address.contains('?')) << address.toStdString();
+}
+
+TEST_F(GifTabTest, ATileNotLoadedYetCopiesNothing) {
+    services.gif.clear(); // every picture download fails
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20; }));
+    ASSERT_TRUE(waitUntil([&] { return tab->tiles()->state(shown()[0]) == GifTiles::State::failed; }));
+    QTest::mouseClick(tab->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    QTest::qWait(50);
+    EXPECT_EQ(fake.clipboard.itemsWritten, 0);
+    EXPECT_EQ(NoticeQueue::of(tab).current(), nullptr);
+    EXPECT_EQ(hides(), 0);
+}
+
+TEST_F(GifTabTest, ControlClickCopiesAndKeepsTheWindowAPlainClickHidesIt) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20 && tileReady(1); }));
+    fake.keyboard.held = {HeldKey::controlLeft};
+    QTest::mouseClick(tab->grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(1));
+    ASSERT_TRUE(waitUntil([&] { return fake.clipboard.itemsWritten == 1; }));
+    const ClipboardItem& item = *fake.clipboard.item;
+    const QString address = shown()[1];
+    EXPECT_EQ(item.suggestedName, address.section('/', -1));
+    const std::vector<ClipboardFormat> order{ClipboardFormat::png,  ClipboardFormat::bmp,
+                                             ClipboardFormat::webp, ClipboardFormat::gif,
+                                             ClipboardFormat::tiff, ClipboardFormat::html};
+    ASSERT_EQ(item.representations.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(item.representations[i].first, order[i]);
+        if (order[i] != ClipboardFormat::html) {
+            EXPECT_EQ(item.representations[i].second, services.gif) << "the GIF file itself, unconverted";
+        }
+    }
+    EXPECT_EQ(QString::fromUtf8(item.representations.back().second),
+              R"(<meta http-equiv="content-type" content="text/html; charset=utf-8"><img src=")" + address +
+                  R"(">)");
+    ASSERT_TRUE(waitUntil([&] { return NoticeQueue::of(tab).current() != nullptr; }));
+    QStringList texts;
+    for (auto* label : NoticeQueue::of(tab).current()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Copied to clipboard!"));
+    EXPECT_EQ(hides(), 0);
+
+    const int downloads = services.mediaRequests();
+    fake.keyboard.held = {};
+    QTest::mouseClick(tab->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
+    ASSERT_TRUE(waitUntil([&] { return hides() == 1; }));
+    EXPECT_EQ(fake.clipboard.itemsWritten, 2);
+    EXPECT_EQ(services.mediaRequests(), downloads) << "a copy makes no request";
+}
+
+TEST_F(GifTabTest, EnterOnTheFirstTileCopiesItEscapeReturnsToTheField) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20 && tileReady(0); }));
+    fake.keyboard.held = {HeldKey::control};
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    ASSERT_TRUE(tab->grid()->hasFocus());
+    EXPECT_EQ(tab->grid()->currentIndex(), 0);
+    // One press, one pick: the release copies nothing more.
+    QTest::keyPress(tab->grid(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyRelease(tab->grid(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return fake.clipboard.itemsWritten > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(fake.clipboard.itemsWritten, 1);
+    EXPECT_EQ(fake.clipboard.item->suggestedName, shown()[0].section('/', -1));
+    QTest::keyClick(tab->grid(), Qt::Key_Escape);
+    EXPECT_TRUE(tab->searchField()->hasFocus());
+    // Tab walks the tiles; the spinner is no stop.
+    tab->grid()->focusCell(18);
+    QTest::keyClick(tab->grid(), Qt::Key_Tab);
+    EXPECT_EQ(tab->grid()->currentIndex(), 19);
+    QTest::keyClick(tab->grid(), Qt::Key_Right);
+    EXPECT_EQ(tab->grid()->currentIndex(), 19);
+}
+
+TEST_F(GifTabTest, AFailedClipboardWriteLeavesTheWindowAsItIs) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20 && tileReady(0); }));
+    fake.clipboard.result = false;
+    QTest::mouseClick(tab->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    QTest::qWait(100);
+    EXPECT_EQ(NoticeQueue::of(tab).current(), nullptr);
+    EXPECT_EQ(hides(), 0);
+}
+
+TEST_F(GifTabTest, WithoutKeysTheTabSaysSoAndAsksNothing) {
+    open(false);
+    QTest::qWait(100);
+    ASSERT_NE(tab->keyNotice(), nullptr);
+    EXPECT_TRUE(tab->keyNotice()->isVisible());
+    EXPECT_EQ(tab->keyNotice()->text(), "GIF search needs a Tenor or Giphy key; see the README");
+    EXPECT_FALSE(tab->animating());
+    EXPECT_TRUE(services.server().requests().isEmpty());
+}
+
+TEST_F(GifTabTest, AHiddenTabPlaysNothingAndRepaintsNothing) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20 && tileReady(0); }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->tiles()->playing().isEmpty(); }));
+    window.hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tab->tiles()->playing().isEmpty());
+    EXPECT_FALSE(tab->animating());
+}
+
+TEST(GifHtmlFragment, EscapesWhatCouldAddMarkup) {
+    EXPECT_EQ(
+        gifHtmlFragment(R"(https://x.test/a"b<c>d&e.gif)"),
+        R"(<meta http-equiv="content-type" content="text/html; charset=utf-8"><img src="https://x.test/a&quot;b&lt;c&gt;d&amp;e.gif">)");
+    EXPECT_EQ(gifFileName("https://x.test/media/abc/200w.gif"), "200w.gif");
+}
+
+} // namespace
+} // namespace pickora::testing
