@@ -91,8 +91,10 @@ class ImageCache::Download : public QObject {
         requesters_.insert(requester);
         connect(requester, &QObject::destroyed, this, [this, requester] {
             requesters_.remove(requester);
-            if (requesters_.isEmpty() && unownedRequesters_ == 0)
-                refuse(QStringLiteral("no one is waiting for it any more"));
+            if (!requesters_.isEmpty() || unownedRequesters_ > 0) return;
+            refuse(QStringLiteral("no one is waiting for it any more"));
+            // A later fetch of the address starts afresh rather than joining this ending one.
+            cache_.forgetDownload(address_, this);
         });
     }
 
@@ -185,7 +187,8 @@ class ImageCache::Download : public QObject {
             reply_ = nullptr;
         }
         const auto outcome = outcome_;
-        cache_.finished(address_);
+        cache_.forgetDownload(address_, this);
+        deleteLater();
         outcome->complete(path, error);
     }
 
@@ -289,9 +292,9 @@ void ImageCache::trim(const QString& keep) {
     }
 }
 
-void ImageCache::finished(const QString& address) {
-    Download* download = downloads_.take(address);
-    if (download) download->deleteLater();
+void ImageCache::forgetDownload(const QString& address, Download* download) {
+    const auto it = downloads_.constFind(address);
+    if (it != downloads_.constEnd() && it.value() == download) downloads_.erase(it);
 }
 
 QCoro::Task<QString> ImageCache::fetch(QString address, QObject* requester) {

@@ -73,7 +73,8 @@ class ImageCache : public QObject {
     void added(const QString& fileName);
     void forget(const QString& fileName) const;
     void trim(const QString& keep);
-    void finished(const QString& address);
+    // Drops `download` from the downloads in progress, if it is still the one for its address.
+    void forgetDownload(const QString& address, Download* download);
 
     QString directory_;
     QNetworkAccessManager& manager_;

@@ -15,7 +15,7 @@
 namespace pickora {
 
 QNetworkAccessManager& sharedNetworkManager() {
-    // Lives until the process ends, as the Parts' HTTP client does; never deleted at exit.
+    // Lives until the process ends, as the other process-wide clients do; never deleted at exit.
     static auto* manager = new QNetworkAccessManager();
     return *manager;
 }

@@ -241,11 +241,20 @@ TEST_F(ImageCacheTest, TheDownloadEndsWhenEveryRequesterIsGone) {
     EXPECT_EQ(cache->downloading(), 1); // the second still wants it
 
     second.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cache->downloading() == 0; }));
+    EXPECT_EQ(cache->downloading(), 0);
     EXPECT_TRUE(QCoro::waitFor(std::move(one)).failure<ImageCacheError>());
     EXPECT_TRUE(QCoro::waitFor(std::move(two)).failure<ImageCacheError>());
     EXPECT_TRUE(files().isEmpty());
     EXPECT_EQ(server.requests().size(), 1);
+
+    // Shown again at once: a new download, not the end of the one being stopped.
+    answers["/slow.gif"] = {200, picture('s'), "image/gif"};
+    second = std::make_unique<QObject>();
+    auto again = capture(cache->fetch(address("/slow.gif"), second.get()));
+    const auto out = QCoro::waitFor(std::move(again));
+    ASSERT_FALSE(out.error);
+    EXPECT_EQ(read(*out.value), picture('s'));
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 TEST_F(ImageCacheTest, ARequestWithoutRequesterIsNeverAborted) {
