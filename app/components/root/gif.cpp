@@ -449,8 +449,14 @@ QCoro::Task<> Gif::copyGif(int row) {
     }
     if (!self || !isVisible()) co_return;
     NoticeQueue::of(this).show([bytes](QWidget* parent) {
-        return copiedNotice(parent, {noticePicture(parent, bytes, kNoticePictureWidth),
-                                     noticeLabel(parent, QStringLiteral("Copied to clipboard!"))});
+        // The GIF itself stands where the other tabs' notices show the copy icon.
+        auto* row = new QWidget(parent);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        layout->addWidget(noticePicture(row, bytes, kNoticePictureWidth));
+        layout->addWidget(noticeLabel(row, QStringLiteral("Copied to clipboard!")));
+        return row;
     });
     hideUnlessControlHeld(this);
 }

@@ -7,8 +7,14 @@
 #include <QFile>
 #include <QMovie>
 #include <QPointer>
+#include <QTimer>
 
 namespace pickora {
+
+namespace {
+// Between two decoders made in idle time: room for the frames drawn meanwhile.
+constexpr int kOpenGapMs = 4;
+} // namespace
 
 GifTiles::GifTiles(ImageCache& cache, QObject* parent) : QObject(parent), cache_(cache) {}
 
@@ -35,6 +41,10 @@ void GifTiles::follow(const QStringList& near, const QSet<QString>& onScreen) {
             load(address); // not awaited: it reports through `updated`
             break;
         case State::ready:
+            if (!tile.movie && !onScreen.contains(address)) {
+                if (!toOpen_.contains(address)) toOpen_.push_back(address);
+                break;
+            }
             if (!tile.movie && !open(address, tile)) break;
             if (onScreen.contains(address)) {
                 if (tile.movie->state() == QMovie::NotRunning)
@@ -48,9 +58,29 @@ void GifTiles::follow(const QStringList& near, const QSet<QString>& onScreen) {
             break;
         }
     }
+    if (!toOpen_.isEmpty() && !opening_) {
+        opening_ = true;
+        QTimer::singleShot(kOpenGapMs, this, &GifTiles::openNext);
+    }
+}
+
+void GifTiles::openNext() {
+    opening_ = false;
+    while (!toOpen_.isEmpty()) {
+        const QString address = toOpen_.takeFirst();
+        const auto it = tiles_.find(address);
+        if (it == tiles_.end() || it->second.movie || it->second.state != State::ready) continue;
+        open(address, it->second);
+        break;
+    }
+    if (!toOpen_.isEmpty()) {
+        opening_ = true;
+        QTimer::singleShot(kOpenGapMs, this, &GifTiles::openNext);
+    }
 }
 
 void GifTiles::pauseAll() {
+    toOpen_.clear();
     onScreen_.clear();
     for (auto& [address, tile] : tiles_)
         if (tile.movie) tile.movie->setPaused(true);

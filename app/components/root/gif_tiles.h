@@ -57,10 +57,15 @@ class GifTiles : public QObject {
 
     QCoro::Task<> load(QString address);
     bool open(const QString& address, Tile& tile);
+    void openNext();
 
     ImageCache& cache_;
     std::unordered_map<QString, Tile> tiles_; // decoders are not copied
     QSet<QString> onScreen_;
+    // Ready pictures near the view whose decoders are made in idle time, one at a time, so
+    // that no scrolling frame pays for several at once.
+    QStringList toOpen_;
+    bool opening_ = false;
 };
 
 } // namespace pickora
