@@ -1,5 +1,6 @@
 // pickora-cli: the picker's search from the command line, for scripts and terminal users.
 #include "cli_gif.h"
+#include "collections/skin_tone.h"
 #include "collections/twemoji_regex.h"
 #include "search/ranking.h"
 #include "search/similarity_score.h"
@@ -18,11 +19,14 @@ namespace {
 constexpr const char* kUsage = R"(Usage: pickora-cli COMMAND [ARGUMENTS]
 
 Commands:
-  emoji [--json] QUERY      The emoji ranked against QUERY, best first. One line per emoji:
+  emoji [--json] [--skin-tone TONE] QUERY
+                            The emoji ranked against QUERY, best first. One line per emoji:
                             score, emoji, description and first alias, separated by tabs
                             (the score is empty for the empty query, which lists the whole table).
                             With --json: one JSON array of objects with "emoji", "description",
                             "aliases", "tags", "category" and "ratio" (null for the empty query).
+                            With --skin-tone (none, light, medium-light, medium, medium-dark or
+                            dark), the emoji that take a skin tone are given in it.
   emoticon [--json] QUERY   The emoticons ranked against QUERY. One line per emoticon: the
                             emoticon and its description, separated by a tab. With --json: an
                             array of objects with "emoticon" and "description".
@@ -81,13 +85,28 @@ Arguments parse(const std::vector<std::string_view>& args, size_t count, bool al
     return out;
 }
 
-int emoji(const Arguments& a) {
+int emoji(std::vector<std::string_view> args) {
+    pickora::SkinTone tone = pickora::SkinTone::none;
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it != "--skin-tone") continue;
+        if (it + 1 == args.end()) throw UsageError{"--skin-tone needs a tone"};
+        const auto named = pickora::skinToneFromName(*(it + 1));
+        if (!named)
+            throw UsageError{"unknown skin tone (none, light, medium-light, medium, medium-dark, dark)"};
+        tone = *named;
+        args.erase(it, it + 2);
+        break;
+    }
+    const Arguments a = parse(args, 1, true);
+    const auto shown = [tone](const pickora::EmojiEntry& e) {
+        return toUtf8(e.skinTones ? pickora::applySkinTone(e.emoji, tone) : std::u16string(e.emoji));
+    };
     const auto results = pickora::rankEmojis(a.texts[0]);
     if (a.json) {
         auto out = nlohmann::ordered_json::array();
         for (const auto& e : results) {
             out.push_back(
-                {{"emoji", toUtf8(e.emoji)},
+                {{"emoji", shown(e)},
                  {"description", toUtf8(e.description)},
                  {"aliases", words(e.aliases)},
                  {"tags", words(e.tags)},
@@ -98,7 +117,7 @@ int emoji(const Arguments& a) {
         return 0;
     }
     for (const auto& e : results) {
-        std::cout << (e.ratio ? std::to_string(*e.ratio) : "") << '\t' << toUtf8(e.emoji) << '\t'
+        std::cout << (e.ratio ? std::to_string(*e.ratio) : "") << '\t' << shown(e) << '\t'
                   << toUtf8(e.description) << '\t' << toUtf8(e.aliases.front()) << '\n';
     }
     return 0;
@@ -130,7 +149,7 @@ int main(int argc, char** argv) {
         if (args.empty()) throw UsageError{"missing command (see --help)"};
         const std::string_view command = args[0];
         const std::vector<std::string_view> rest(args.begin() + 1, args.end());
-        if (command == "emoji") return emoji(parse(rest, 1, true));
+        if (command == "emoji") return emoji(rest);
         if (command == "emoticon") return emoticon(parse(rest, 1, true));
         if (command == "gif") {
             const auto a = parse(rest, 1, true);

@@ -5,6 +5,8 @@ namespace pickora {
 DebouncedState::DebouncedState(QString initial, QObject* parent)
     : QObject(parent), value_(initial), committed_(std::move(initial)), tag_(QUuid::createUuid()) {
     timer_.setSingleShot(true);
+    // Never early: a coarse timer may fire a few per cent before its time.
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
         committed_ = value_;

@@ -6,8 +6,6 @@
 #include <QCborArray>
 #include <QCborValue>
 
-#include <array>
-
 namespace pickora {
 
 namespace {
@@ -17,8 +15,6 @@ constexpr char kShowRecentKey[] = "showRecentPicks";
 constexpr char kSkinToneKey[] = "skinTone";
 constexpr char kRecentEmojiKey[] = "recentEmoji";
 constexpr char kRecentEmoticonsKey[] = "recentEmoticons";
-
-constexpr std::array<const char*, 6> kToneNames{"none", "light", "medium-light", "medium", "medium-dark", "dark"};
 
 PickSettings*& settingsSlot() {
     static PickSettings* settings = nullptr;
@@ -51,21 +47,6 @@ QCborValue storedRecent(const QStringList& list) {
 }
 
 } // namespace
-
-QString skinToneName(SkinTone tone) {
-    return QString::fromLatin1(kToneNames[size_t(tone)]);
-}
-
-std::optional<SkinTone> skinToneFromName(const QString& name) {
-    for (size_t i = 0; i < kToneNames.size(); ++i)
-        if (name == QLatin1String(kToneNames[i])) return SkinTone(i);
-    return std::nullopt;
-}
-
-QString skinToneModifier(SkinTone tone) {
-    if (tone == SkinTone::none) return {};
-    return QString::fromUcs4(std::array<char32_t, 1>{char32_t(0x1F3FB + int(tone) - 1)}.data(), 1);
-}
 
 PickSettings::PickSettings(KeyValueStore* store, QObject* parent) : QObject(parent), store_(store) {
     load(); // started, not awaited: `loaded` tells when it is done
@@ -119,7 +100,7 @@ QCoro::Task<> PickSettings::load() {
                 ignored(kShowRecentKey);
         }
         if (tone) {
-            if (auto t = tone->isString() ? skinToneFromName(tone->toString()) : std::nullopt)
+            if (auto t = tone->isString() ? skinToneFromName(tone->toString().toStdString()) : std::nullopt)
                 skinTone_ = *t;
             else
                 ignored(kSkinToneKey);
@@ -168,7 +149,7 @@ QCoro::Task<bool> PickSettings::setShowRecentPicks(bool on) {
 QCoro::Task<bool> PickSettings::setSkinTone(SkinTone tone) {
     skinTone_ = tone;
     emit changed();
-    return write(QString::fromLatin1(kSkinToneKey), skinToneName(tone));
+    return write(QString::fromLatin1(kSkinToneKey), QString::fromLatin1(skinToneName(tone)));
 }
 
 QCoro::Task<bool> PickSettings::addRecent(RecentList list, QString pick) {
@@ -178,8 +159,9 @@ QCoro::Task<bool> PickSettings::addRecent(RecentList list, QString pick) {
     picks.prepend(pick);
     if (picks.size() > kRecentLimit) picks.resize(kRecentLimit);
     emit changed();
-    const bool written = co_await write(
-        QString::fromLatin1(list == RecentList::emoji ? kRecentEmojiKey : kRecentEmoticonsKey), storedRecent(picks));
+    const bool written =
+        co_await write(QString::fromLatin1(list == RecentList::emoji ? kRecentEmojiKey : kRecentEmoticonsKey),
+                       storedRecent(picks));
     co_return written;
 }
 
@@ -189,7 +171,7 @@ QCoro::Task<bool> PickSettings::clearRecent() {
     emit changed();
     const bool emoji = co_await write(QString::fromLatin1(kRecentEmojiKey), storedRecent({}));
     const bool emoticons = co_await write(QString::fromLatin1(kRecentEmoticonsKey), storedRecent({}));
-    co_return emoji && emoticons;
+    co_return emoji&& emoticons;
 }
 
 PickSettings& pickSettings() {

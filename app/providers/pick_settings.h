@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collections/skin_tone.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -10,16 +12,6 @@
 namespace pickora {
 
 class KeyValueStore;
-
-// The skin tones an emoji that supports them can be shown and picked with.
-enum class SkinTone { none, light, mediumLight, medium, mediumDark, dark };
-
-// The store names of the tones, as kept in the settings store: "none", "light", "medium-light",
-// "medium", "medium-dark", "dark".
-QString skinToneName(SkinTone tone);
-std::optional<SkinTone> skinToneFromName(const QString& name);
-// The modifier character of a tone (U+1F3FB to U+1F3FF); empty for none.
-QString skinToneModifier(SkinTone tone);
 
 // Which tab a recent pick belongs to.
 enum class RecentList { emoji, emoticons };

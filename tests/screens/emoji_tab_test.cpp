@@ -167,7 +167,8 @@ TEST_F(EmojiTabTest, QueryWithoutResultsShowsAnEmptyGridAndNoMessage) {
     EXPECT_EQ(tab->grid()->count(), 0);
     EXPECT_TRUE(tab->results().empty());
     EXPECT_EQ(tab->grid()->currentIndex(), -1);
-    EXPECT_TRUE(tab->findChildren<QLabel*>().isEmpty());
+    for (const QLabel* label : tab->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
     EXPECT_EQ(int(pickora.findChildren<QLabel*>().size()), labelsBefore);
 
     const QImage grid = paintedImage(tab->grid()->viewport());

@@ -102,7 +102,8 @@ TEST_F(EmoticonTabTest, TypingRanksTheRows) {
             EXPECT_EQ(tab->results()[i].emoticon, expected[i].emoticon);
     }
     // The table flip is the last row's one emoticon; nothing found shows no message.
-    EXPECT_TRUE(tab->findChildren<QLabel*>().isEmpty());
+    for (const QLabel* label : tab->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
     tab->searchField()->clear();
     QTest::keyClicks(tab->searchField(), QStringLiteral("table flip"));
     EXPECT_EQ(tab->results().front().emoticon, emoticonTable().back().emoticons.front());

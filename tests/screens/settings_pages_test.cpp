@@ -86,14 +86,15 @@ class SettingsPagesTest : public ScreenTest {
 
 // Settings page.
 
-TEST_F(SettingsPagesTest, SettingsShowsItsThreeRowsAndTheSwitchWaitsForTheAnswer) {
+TEST_F(SettingsPagesTest, SettingsShowsItsRowsAndTheSwitchWaitsForTheAnswer) {
     fake.startAtLogin.enabled = true;
     fake.context.gate.close();
     Settings* page = open(new Settings);
     QStringList rows;
     for (const SettingsRow* row : page->findChildren<SettingsRow*>())
         rows << row->text();
-    EXPECT_EQ(rows, (QStringList{"Launch at startup", "Keyboard shortcuts", "About"}));
+    EXPECT_EQ(rows, (QStringList{"Launch at startup", "Show recent picks", "Clear recent picks", "Skin tone",
+                                 "Keyboard shortcuts", "About"}));
     EXPECT_FALSE(page->startAtLoginSwitch()->isEnabled());
     EXPECT_FALSE(page->startAtLoginSwitch()->isChecked());
     // Clicking before the answer does nothing.
@@ -197,6 +198,12 @@ TEST_F(SettingsPagesTest, PagesAreReachedByKeyboard) {
     QTest::keyClick(page, Qt::Key_Down);
     EXPECT_TRUE(page->startAtLoginSwitch()->hasFocus());
     QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Down);
+    ASSERT_TRUE(page->recentPicksSwitch()->hasFocus());
+    // With no recent pick kept, the clear row is off and the focus passes it by.
+    EXPECT_FALSE(page->clearRecentRow()->isEnabled());
+    QTest::keyClick(page->recentPicksSwitch(), Qt::Key_Down);
+    ASSERT_TRUE(page->skinToneRow()->hasFocus());
+    QTest::keyClick(page->skinToneRow(), Qt::Key_Down);
     ASSERT_TRUE(page->shortcutsRow()->hasFocus());
     QTest::keyClick(page->shortcutsRow(), Qt::Key_Return);
     auto* shortcuts = qobject_cast<KeyboardShortcutsPage*>(host->currentPage());

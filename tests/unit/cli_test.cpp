@@ -54,6 +54,15 @@ TEST(Cli, EmojiPlainLines) {
     EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1849);
 }
 
+TEST(Cli, EmojiInASkinTone) {
+    const auto run = cli({"emoji", "--skin-tone", "medium", "thumbs up"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "90\t\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\tthumbs up\t+1");
+    // An emoji that takes no tone is given as it is.
+    const auto plain = cli({"emoji", "pizza", "--skin-tone", "dark"});
+    EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "90\t\xF0\x9F\x8D\x95\tpizza\tpizza");
+}
+
 TEST(Cli, EmojiJson) {
     const auto run = cli({"emoji", "--json", "thumbs up"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -101,6 +110,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndOneLine) {
         {},
         {"emoji"},
         {"emoji", "--json"},
+        {"emoji", "--skin-tone", "purple", "x"},
+        {"emoji", "x", "--skin-tone"},
         {"score", "abc"},
         {"twemoji-key", "a", "b"},
         {"frobnicate", "x"},

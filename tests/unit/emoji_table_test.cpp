@@ -1,4 +1,5 @@
 #include "collections/emoji_table.h"
+#include "collections/skin_tone.h"
 
 #include <gtest/gtest.h>
 
@@ -94,3 +95,29 @@ TEST(EmojiTable, NamedRows) {
 }
 
 } // namespace
+
+TEST(SkinTone, GoesWhereThePictureSetKnowsTheSequence) {
+    struct Case {
+        const char16_t* emoji;
+        pickora::SkinTone tone;
+        const char16_t* toned;
+    };
+    using pickora::SkinTone;
+    for (const Case& c : {
+             Case{u"\U0001F44D", SkinTone::medium, u"\U0001F44D\U0001F3FD"}, // thumbs up
+             Case{u"\u261D\uFE0F", SkinTone::light, u"\u261D\U0001F3FB"},    // U+FE0F gives way
+             Case{u"\U0001F9D1\u200D\U0001F4BB", SkinTone::dark,
+                  u"\U0001F9D1\U0001F3FF\u200D\U0001F4BB"}, // ZWJ
+             Case{u"\U0001F9D1\u200D\U0001F91D\u200D\U0001F9D1", SkinTone::mediumDark,
+                  u"\U0001F9D1\U0001F3FE\u200D\U0001F91D\u200D\U0001F9D1\U0001F3FE"}, // two people
+             Case{u"\U0001F600", SkinTone::medium, u"\U0001F600"},                    // takes no tone
+             Case{u"\U0001F44D", SkinTone::none, u"\U0001F44D"},
+         }) {
+        EXPECT_EQ(pickora::applySkinTone(c.emoji, c.tone), std::u16string(c.toned));
+    }
+    for (int i = 0; i < pickora::kSkinToneCount; ++i) {
+        const auto tone = pickora::SkinTone(i);
+        EXPECT_EQ(pickora::skinToneFromName(pickora::skinToneName(tone)), tone);
+    }
+    EXPECT_FALSE(pickora::skinToneFromName("purple"));
+}

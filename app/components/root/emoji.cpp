@@ -1,12 +1,16 @@
 #include "emoji.h"
 
+#include "collections/emoji_table.h"
+#include "collections/skin_tone.h"
 #include "collections/twemoji_regex.h"
 #include "components/root/notice.h"
 #include "components/root/twemoji.h"
+#include "providers/pick_settings.h"
 #include "search/ranking.h"
 
 #include <QPainter>
 
+#include <string>
 #include <unordered_map>
 
 namespace pickora {
@@ -20,27 +24,95 @@ const std::string& keyOf(const EmojiEntry& entry) {
     return it->second;
 }
 
+// The table's entry of an emoji, as the recent picks keep it; null for one the table lacks.
+const EmojiEntry* entryOf(const QString& emoji) {
+    static const std::unordered_map<std::u16string, const EmojiEntry*> entries = [] {
+        std::unordered_map<std::u16string, const EmojiEntry*> out;
+        for (const EmojiEntry& e : emojiTable())
+            out.emplace(std::u16string(e.emoji), &e);
+        return out;
+    }();
+    const auto it = entries.find(emoji.toStdU16String());
+    return it == entries.end() ? nullptr : it->second;
+}
+
 } // namespace
 
-Emoji::Emoji(QWidget* parent) : Emoji(new EmojiResults(&rankEmojis, &EmojiEntry::emoji), parent) {}
+Emoji::Emoji(QWidget* parent)
+    : Emoji(new EmojiResults(&rankEmojis, &EmojiEntry::emoji), new EmojiResults({}, &EmojiEntry::emoji),
+            parent) {}
 
-Emoji::Emoji(EmojiResults* results, QWidget* parent)
-    : PickerTab(results, kMaxCellExtent, false, parent), results_(results) {
+Emoji::Emoji(EmojiResults* results, EmojiResults* recent, QWidget* parent)
+    : PickerTab(results, recent, RecentList::emoji, kMaxCellExtent, false, parent), results_(results),
+      recent_(recent) {
     setObjectName(QStringLiteral("tab.Emoji")); // named as the tab strip names it
+    results_->setShownAs([this](const EmojiEntry& e) { return shownEmoji(e); });
+    recent_->setShownAs([this](const EmojiEntry& e) { return shownEmoji(e); });
+    recent_->setRank([this](std::u16string_view) {
+        std::vector<EmojiEntry> out;
+        for (const QString& emoji : pickSettings().recent(RecentList::emoji)) {
+            if (int(out.size()) >= recentLimit()) break;
+            if (const EmojiEntry* e = entryOf(emoji)) out.push_back(*e);
+        }
+        return out;
+    });
+    // A new tone redraws the grid; the ranking stays, it searches the descriptions.
+    connect(&pickSettings(), &PickSettings::changed, this, [this] {
+        if (int(pickSettings().skinTone()) != tonedFor_) grid()->viewport()->update();
+    });
+}
+
+const Emoji::Shown& Emoji::shown(const EmojiEntry& e) const {
+    const SkinTone tone = pickSettings().skinTone();
+    if (int(tone) != tonedFor_) {
+        toned_.clear();
+        tonedFor_ = int(tone);
+    }
+    auto it = toned_.find(e.emoji.data());
+    if (it == toned_.end()) {
+        Shown shown;
+        if (e.skinTones && tone != SkinTone::none) {
+            const std::u16string toned = applySkinTone(e.emoji, tone);
+            shown = {QString::fromStdU16String(toned), twemojiKey(toned)};
+        } else {
+            shown = {EmojiResults::text(e.emoji), keyOf(e)};
+        }
+        it = toned_.emplace(e.emoji.data(), std::move(shown)).first;
+    }
+    return it->second;
+}
+
+QString Emoji::shownEmoji(const EmojiEntry& e) const {
+    return shown(e).text;
 }
 
 void Emoji::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
-    const EmojiEntry& e = results_->entry(row);
-    const QSizeF size(kPictureSize, kPictureSize);
-    const QRectF box(cell.center() - QPointF(size.width() / 2, size.height() / 2), size);
-    TwemojiPainter::paint(painter, box, EmojiResults::text(e.emoji), keyOf(e));
+    paintEntry(painter, cell, results_->entry(row));
+}
+
+void Emoji::paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool) const {
+    paintEntry(painter, cell, recent_->entry(row));
 }
 
 std::function<QWidget*(QWidget* parent)> Emoji::noticeFor(int row) const {
+    return noticeForEntry(results_->entry(row));
+}
+
+std::function<QWidget*(QWidget* parent)> Emoji::noticeForRecent(int row) const {
+    return noticeForEntry(recent_->entry(row));
+}
+
+void Emoji::paintEntry(QPainter& painter, const QRectF& cell, const EmojiEntry& e) const {
+    const QSizeF size(kPictureSize, kPictureSize);
+    const QRectF box(cell.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    const Shown& shownAs = shown(e);
+    TwemojiPainter::paint(painter, box, shownAs.text, shownAs.key);
+}
+
+std::function<QWidget*(QWidget* parent)> Emoji::noticeForEntry(const EmojiEntry& entry) const {
     // The entry's texts are constant data: a copy stays valid whatever happens to the tab.
-    return [e = results_->entry(row)](QWidget* parent) {
-        auto* picture =
-            new Twemoji(EmojiResults::text(e.emoji), QSizeF(kNoticePictureSize, kNoticePictureSize));
+    return [e = entry, emoji = shownEmoji(entry)](QWidget* parent) {
+        auto* picture = new Twemoji(emoji, QSizeF(kNoticePictureSize, kNoticePictureSize));
         const QString alias = EmojiResults::text(e.aliases.front());
         return copiedNotice(
             parent, {noticeLabel(parent, QStringLiteral("Copied ") + alias + QLatin1Char(' ')), picture});

@@ -3,6 +3,8 @@
 #include "collections/emoji_table.h"
 #include "components/root/picker_tab.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pickora {
@@ -19,14 +21,31 @@ class Emoji : public PickerTab {
 
     explicit Emoji(QWidget* parent = nullptr);
     const std::vector<EmojiEntry>& results() const { return results_->rows(); }
+    // The entry as the grid shows and a pick copies it: with the chosen skin tone when it takes
+    // one and the picture set draws it so.
+    QString shownEmoji(const EmojiEntry& entry) const;
 
   protected:
     void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
     std::function<QWidget*(QWidget* parent)> noticeFor(int row) const override;
+    void paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
+    std::function<QWidget*(QWidget* parent)> noticeForRecent(int row) const override;
 
   private:
-    Emoji(EmojiResults* results, QWidget* parent);
+    void paintEntry(QPainter& painter, const QRectF& cell, const EmojiEntry& entry) const;
+    std::function<QWidget*(QWidget* parent)> noticeForEntry(const EmojiEntry& entry) const;
+    struct Shown {
+        QString text;
+        std::string key;
+    };
+    Emoji(EmojiResults* results, EmojiResults* recent, QWidget* parent);
+    const Shown& shown(const EmojiEntry& entry) const;
+
     EmojiResults* results_;
+    EmojiResults* recent_;
+    // Toned texts and their picture keys, by entry, for the tone they were made for.
+    mutable std::unordered_map<const char16_t*, Shown> toned_;
+    mutable int tonedFor_ = -1;
 };
 
 } // namespace pickora

@@ -28,10 +28,17 @@ class Emoticon : public PickerTab {
   protected:
     void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
     std::function<QWidget*(QWidget* parent)> noticeFor(int row) const override;
+    void paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
+    std::function<QWidget*(QWidget* parent)> noticeForRecent(int row) const override;
 
   private:
-    Emoticon(EmoticonResults* results, QWidget* parent);
+    Emoticon(EmoticonResults* results, EmoticonResults* recent, QWidget* parent);
+    void paintEntry(QPainter& painter, const QRectF& cell, const EmoticonEntry& entry,
+                    bool highlighted) const;
+    static std::function<QWidget*(QWidget* parent)> noticeForEntry(const EmoticonEntry& entry);
+
     EmoticonResults* results_;
+    EmoticonResults* recent_;
 };
 
 } // namespace pickora

@@ -53,6 +53,10 @@ ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellP
     modelReset();
 }
 
+QAbstractItemModel* ResultGrid::model() const {
+    return model_;
+}
+
 void ResultGrid::rowsAdded(const QModelIndex& parent, int first, int last) {
     if (parent.isValid()) return;
     const int before = count_;
@@ -253,7 +257,10 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
         // A short last row: from a cell with nothing straight below, down goes to the last cell.
         if (current_ + cols <= last) return focusCell(current_ + cols);
-        return current_ / cols < last / cols ? focusCell(last) : event->accept();
+        if (current_ / cols < last / cols) return focusCell(last);
+        event->accept();
+        emit leftDownward();
+        return;
     case Qt::Key_Home:
         return move(0);
     case Qt::Key_End:

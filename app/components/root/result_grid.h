@@ -44,6 +44,7 @@ class ResultGrid : public QAbstractScrollArea {
                QWidget* parent = nullptr);
 
     int count() const { return count_; }
+    QAbstractItemModel* model() const;
     int columns() const;
     qreal cellExtent() const;
     // The index of the focused cell (meaningful while the grid has the focus), -1 when empty.
@@ -64,6 +65,8 @@ class ResultGrid : public QAbstractScrollArea {
     void escapePressed();
     // Arrow Up on the top row: the keyboard goes back up to the search.
     void leftUpward();
+    // Arrow Down on the bottom row: the keyboard may go on to what is below.
+    void leftDownward();
     // A printable key (its text), or Backspace, typed while a cell has the focus.
     void typed(const QString& text, bool backspace);
     // The view moved or its contents changed: a scroll, a resize, rows added or reset.

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -14,29 +15,41 @@ namespace pickora {
 class ResultModel : public QAbstractListModel {
     Q_OBJECT
   public:
-    enum Role { CopyTextRole = Qt::UserRole + 1 };
+    // CopyTextRole: what a pick copies; RecentKeyRole: what the recent picks keep of it (the
+    // table's own text, without the skin tone it may be shown in).
+    enum Role { CopyTextRole = Qt::UserRole + 1, RecentKeyRole };
 
     using QAbstractListModel::QAbstractListModel;
 
     // Shows the results for a search text. The results follow the text and only its changes:
     // asking again for the text already shown keeps them (and the grid's place in them).
     virtual void setQuery(const QString& query) = 0;
+    // Takes the rows afresh for the text already shown: for rows that do not come from the text
+    // alone (the recent picks).
+    virtual void refresh() {}
 };
 
 // A built-in table ranked against the search text: the emoji and the emoticon tabs. `Entry` has
 // a description (the tooltip) and the member `copied` names the text a pick copies.
 template <typename Entry> class RankedTableModel final : public ResultModel {
   public:
-    using Rank = std::vector<Entry> (*)(std::u16string_view query);
+    using Rank = std::function<std::vector<Entry>(std::u16string_view query)>;
 
     RankedTableModel(Rank rank, std::u16string_view Entry::*copied, QObject* parent = nullptr)
-        : ResultModel(parent), rank_(rank), copied_(copied) {}
+        : ResultModel(parent), rank_(std::move(rank)), copied_(copied) {}
 
     void setQuery(const QString& query) override {
         if (ranked_ && query == query_) return;
         beginResetModel();
         query_ = query;
-        rows_ = rank_(query.toStdU16String());
+        rows_ = rank_ ? rank_(query.toStdU16String()) : std::vector<Entry>();
+        ranked_ = true;
+        endResetModel();
+    }
+
+    void refresh() override {
+        beginResetModel();
+        rows_ = rank_ ? rank_(query_.toStdU16String()) : std::vector<Entry>();
         ranked_ = true;
         endResetModel();
     }
@@ -51,6 +64,8 @@ template <typename Entry> class RankedTableModel final : public ResultModel {
         switch (role) {
         case Qt::DisplayRole:
         case CopyTextRole:
+            return copiedText(e);
+        case RecentKeyRole:
             return text(e.*copied_);
         case Qt::ToolTipRole:
             return text(e.description);
@@ -60,6 +75,11 @@ template <typename Entry> class RankedTableModel final : public ResultModel {
     }
 
     const std::vector<Entry>& rows() const { return rows_; }
+    // What a pick of the entry copies: its own text unless the tab shows it otherwise.
+    QString copiedText(const Entry& e) const { return shownAs_ ? shownAs_(e) : text(e.*copied_); }
+    void setShownAs(std::function<QString(const Entry&)> shownAs) { shownAs_ = std::move(shownAs); }
+    // Replaces where the rows come from; the rows follow at the next query or refresh.
+    void setRank(Rank rank) { rank_ = std::move(rank); }
     const Entry& entry(int row) const { return rows_[size_t(row)]; }
 
     static QString text(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
@@ -67,6 +87,7 @@ template <typename Entry> class RankedTableModel final : public ResultModel {
   private:
     Rank rank_;
     std::u16string_view Entry::*copied_;
+    std::function<QString(const Entry&)> shownAs_;
     QString query_;
     bool ranked_ = false;
     std::vector<Entry> rows_;

@@ -143,6 +143,14 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
         painter.drawEllipse(QPointF(12, 7.8), 1.3, 1.3);
         break;
     }
+    case Icon::clock: {
+        painter.setPen(stroke);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(12, 12), 9, 9);
+        painter.drawLine(QPointF(12, 12), QPointF(12, 7));
+        painter.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+        break;
+    }
     case Icon::picture: { // a framed landscape: a sun over two hills
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);

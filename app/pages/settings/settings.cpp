@@ -5,6 +5,7 @@
 #include "components/ui/top_bar.h"
 #include "pages/settings/about.h"
 #include "pages/settings/keyboard_shortcuts.h"
+#include "providers/pick_settings.h"
 #include "theme.h"
 #include "utils/ignore_failure.h"
 #include "utils/log.h"
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace pickora {
 
@@ -98,6 +101,8 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
     });
     list->addWidget(launchRow);
 
+    addPickingRows(list);
+
     auto* shortcuts = new SettingsRow(Icon::keyboard, tr("Keyboard shortcuts"), this);
     shortcuts->setObjectName(QStringLiteral("keyboardShortcutsRow"));
     connect(shortcuts, &QAbstractButton::clicked, this,
@@ -111,8 +116,67 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
     list->addWidget(about);
     aboutRow_ = about;
 
-    setTabOrder(switch_, shortcuts);
+    setTabOrder(switch_, recentSwitch_);
+    setTabOrder(recentSwitch_, clearRecentRow_);
+    setTabOrder(clearRecentRow_, skinToneRow_);
+    setTabOrder(skinToneRow_, shortcuts);
     setTabOrder(shortcuts, about);
+}
+
+void Settings::addPickingRows(QVBoxLayout* list) {
+    PickSettings& settings = pickSettings();
+
+    auto* recentRow = new SettingsRow(Icon::clock, tr("Show recent picks"), this);
+    recentRow->setObjectName(QStringLiteral("showRecentPicksRow"));
+    recentRow->setFocusPolicy(Qt::NoFocus);
+    recentSwitch_ = new SettingSwitch(recentRow);
+    recentSwitch_->setObjectName(QStringLiteral("showRecentPicksSwitch"));
+    recentSwitch_->setAccessibleName(tr("Show recent picks"));
+    recentRow->setTrailing(recentSwitch_);
+    connect(recentRow, &QAbstractButton::clicked, recentSwitch_, &QAbstractButton::click);
+    connect(recentSwitch_, &QAbstractButton::clicked, this, [] {
+        ignoreFailure(pickSettings().setShowRecentPicks(!pickSettings().showRecentPicks()), lcSettings(),
+                      "Keeping the recent picks setting");
+    });
+    list->addWidget(recentRow);
+
+    auto* clear = new SettingsRow(Icon::clock, tr("Clear recent picks"), this);
+    clear->setObjectName(QStringLiteral("clearRecentPicksRow"));
+    connect(clear, &QAbstractButton::clicked, this,
+            [] { ignoreFailure(pickSettings().clearRecent(), lcSettings(), "Clearing the recent picks"); });
+    list->addWidget(clear);
+    clearRecentRow_ = clear;
+
+    // A click (or Space or Enter) moves on to the next tone; the row shows the one in force.
+    auto* toneRow = new SettingsRow(Icon::smilingFace, tr("Skin tone"), this);
+    toneRow->setObjectName(QStringLiteral("skinToneRow"));
+    connect(toneRow, &QAbstractButton::clicked, this, [] {
+        const SkinTone next = SkinTone((int(pickSettings().skinTone()) + 1) % kSkinToneCount);
+        ignoreFailure(pickSettings().setSkinTone(next), lcSettings(), "Keeping the skin tone");
+    });
+    list->addWidget(toneRow);
+    skinToneRow_ = toneRow;
+
+    connect(&settings, &PickSettings::changed, this, &Settings::showPickSettings);
+    showPickSettings();
+}
+
+void Settings::showPickSettings() {
+    const PickSettings& settings = pickSettings();
+    recentSwitch_->setChecked(settings.showRecentPicks());
+    const bool any =
+        !settings.recent(RecentList::emoji).isEmpty() || !settings.recent(RecentList::emoticons).isEmpty();
+    clearRecentRow_->setEnabled(any);
+    static_cast<SettingsRow*>(clearRecentRow_)->setTrailingText(any ? QString() : tr("None kept"));
+    static_cast<SettingsRow*>(skinToneRow_)->setTrailingText(skinToneLabel(settings.skinTone()));
+}
+
+QString Settings::skinToneLabel(SkinTone tone) {
+    static const std::array<const char*, kSkinToneCount> names{"None",   "Light",       "Medium-light",
+                                                               "Medium", "Medium-dark", "Dark"};
+    // A raised hand in the tone, then its name.
+    const QString hand = QString::fromStdU16String(applySkinTone(u"\u270B", tone));
+    return hand + QLatin1Char(' ') + tr(names[size_t(tone)]);
 }
 
 void Settings::keyPressEvent(QKeyEvent* event) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "collections/skin_tone.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+
+class QVBoxLayout;
 
 namespace pickora {
 
@@ -22,7 +26,8 @@ class SettingSwitch : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The settings page: start at login, and the ways to the keyboard shortcuts and about pages.
+// The settings page: start at login, the recent picks and the skin tone, and the ways to the
+// keyboard shortcuts and about pages.
 class Settings : public QWidget {
     Q_OBJECT
   public:
@@ -31,6 +36,11 @@ class Settings : public QWidget {
     SettingSwitch* startAtLoginSwitch() const { return switch_; }
     QAbstractButton* shortcutsRow() const { return shortcutsRow_; }
     QAbstractButton* aboutRow() const { return aboutRow_; }
+    SettingSwitch* recentPicksSwitch() const { return recentSwitch_; }
+    QAbstractButton* clearRecentRow() const { return clearRecentRow_; }
+    QAbstractButton* skinToneRow() const { return skinToneRow_; }
+    // What the skin-tone row shows for a tone: a raised hand in it, and its name.
+    static QString skinToneLabel(SkinTone tone);
 
   signals:
     // The start-at-login state was read back and is on display.
@@ -41,12 +51,17 @@ class Settings : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void addPickingRows(QVBoxLayout* list);
+    void showPickSettings();
     QCoro::Task<> readStartAtLogin();
     QCoro::Task<> toggleStartAtLogin();
 
     SettingSwitch* switch_;
     QAbstractButton* shortcutsRow_;
     QAbstractButton* aboutRow_;
+    SettingSwitch* recentSwitch_;
+    QAbstractButton* clearRecentRow_;
+    QAbstractButton* skinToneRow_;
     // The last answer of the registration; none until the first arrives.
     std::optional<bool> startAtLogin_;
     int question_ = 0;

@@ -1,0 +1,239 @@
+// Recent picks, the default skin tone, and their settings: through the tabs and the settings page
+// over the fake settings store.
+#include "screen_test.h"
+
+#include "collections/emoji_table.h"
+#include "collections/emoticon_table.h"
+#include "components/root/emoji.h"
+#include "components/root/emoticon.h"
+#include "components/settings/settings_row.h"
+#include "pages/settings/settings.h"
+
+#include <QCborArray>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pickora::testing {
+namespace {
+
+QString text(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
+
+class RecentPicksTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        config = &fake.stores.store(QString::fromLatin1(kSettingsStore));
+        appStores().config = config;
+    }
+    void TearDown() override {
+        window.reset();
+        ScreenTest::TearDown();
+    }
+
+    // The settings as loaded from the fake store now.
+    PickSettings& loadSettings() {
+        settings = std::make_unique<PickSettings>(config);
+        setPickSettings(settings.get());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(settings->isLoaded());
+        return *settings;
+    }
+
+    // A tab in a window of the usual size, shown and active; a new one stands for a new showing.
+    template <typename Tab> Tab* show() {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        auto* tab = new Tab(window.get());
+        layout->addWidget(tab);
+        showActive(*window);
+        QCoreApplication::processEvents();
+        return tab;
+    }
+
+    // Picks the grid's cell with Control held, so that the window stays.
+    static void pickWithControl(ResultGrid* grid, int index, FakePlatform& fake) {
+        fake.keyboard.held = {HeldKey::control};
+        grid->focusCell(index);
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        fake.keyboard.held = {};
+        QCoreApplication::processEvents();
+    }
+
+    static QStringList rowTexts(ResultGrid* grid) {
+        QStringList out;
+        for (int i = 0; i < grid->count(); ++i)
+            out << grid->model()->index(i, 0).data(ResultModel::CopyTextRole).toString();
+        return out;
+    }
+
+    FakeKeyValueStore* config = nullptr;
+    std::unique_ptr<PickSettings> settings;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(RecentPicksTest, PicksShowNewestFirstAtTheNextShowingWhileTheSearchIsEmpty) {
+    loadSettings();
+    Emoji* tab = show<Emoji>();
+    EXPECT_FALSE(tab->showsRecent()) << "no recent pick yet";
+
+    QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
+    const QString pizza = rowTexts(tab->grid()).value(0);
+    pickWithControl(tab->grid(), 0, fake);
+    tab->searchField()->clear();
+    QTest::keyClicks(tab->searchField(), QStringLiteral("taco"));
+    const QString taco = rowTexts(tab->grid()).value(0);
+    pickWithControl(tab->grid(), 0, fake);
+    pickWithControl(tab->grid(), 0, fake); // the same again: kept once
+    tab->searchField()->clear();
+    ASSERT_TRUE(tab->showsRecent());
+    EXPECT_EQ(rowTexts(tab->recentGrid()), (QStringList{taco, pizza}));
+    // A pick with the row in view changes it only at the next showing: nothing moves under the
+    // user picking several in a row.
+    const QString first = rowTexts(tab->grid()).value(0);
+    pickWithControl(tab->grid(), 0, fake);
+    EXPECT_EQ(rowTexts(tab->recentGrid()), (QStringList{taco, pizza}));
+
+    tab = show<Emoji>();
+    ASSERT_TRUE(tab->showsRecent());
+    EXPECT_EQ(rowTexts(tab->recentGrid()), (QStringList{first, taco, pizza}));
+    EXPECT_TRUE(tab->findChild<QLabel*>(QStringLiteral("recentTitle"))->isVisible());
+    EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("recentTitle"))->text(), "Recent");
+    EXPECT_EQ(tab->grid()->count(), int(emojiTable().size())) << "the grid below stays the whole table";
+    // Kept in the store under its own key, the other keys untouched.
+    EXPECT_EQ(config->values.value(QStringLiteral("recentEmoji")).toArray().toVariantList(),
+              (QVariantList{first, taco, pizza}));
+
+    QTest::keyClicks(tab->searchField(), QStringLiteral("c"));
+    EXPECT_FALSE(tab->showsRecent()) << "only while the search is empty";
+    tab->searchField()->clear();
+    EXPECT_TRUE(tab->showsRecent());
+}
+
+TEST_F(RecentPicksTest, ArrowsMoveBetweenTheFieldTheRecentRowAndTheGrid) {
+    PickSettings& s = loadSettings();
+    for (const auto& e : {emojiTable()[5], emojiTable()[3], emojiTable()[1]})
+        s.addRecent(RecentList::emoji, text(e.emoji));
+    Emoji* tab = show<Emoji>();
+    ASSERT_TRUE(tab->showsRecent());
+    ResultGrid* recent = tab->recentGrid();
+    ResultGrid* grid = tab->grid();
+
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    ASSERT_TRUE(recent->hasFocus());
+    QTest::keyClick(recent, Qt::Key_Right);
+    QTest::keyClick(recent, Qt::Key_Down);
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->currentIndex(), 1) << "the same column";
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(recent->hasFocus());
+    EXPECT_EQ(recent->currentIndex(), 1);
+    QTest::keyClick(recent, Qt::Key_Up);
+    EXPECT_TRUE(tab->searchField()->hasFocus());
+
+    // A pick from the row copies it.
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    QTest::keyClick(recent, Qt::Key_Return);
+    EXPECT_EQ(fake.clipboard.text, text(emojiTable()[1].emoji));
+}
+
+TEST_F(RecentPicksTest, TheSwitchHidesTheRowAndTheEmoticonTabKeepsItsOwnList) {
+    PickSettings& s = loadSettings();
+    const QString tableFlip = text(emoticonTable().back().emoticons.front());
+    s.addRecent(RecentList::emoticons, tableFlip);
+    s.addRecent(RecentList::emoticons, QStringLiteral("not an emoticon of the table"));
+    Emoticon* tab = show<Emoticon>();
+    ASSERT_TRUE(tab->showsRecent());
+    EXPECT_EQ(rowTexts(tab->recentGrid()), QStringList{tableFlip});
+    EXPECT_FALSE(show<Emoji>()->showsRecent()) << "the emoji tab has its own list";
+
+    s.setShowRecentPicks(false);
+    EXPECT_FALSE(show<Emoticon>()->showsRecent());
+    EXPECT_EQ(config->values.value(QStringLiteral("showRecentPicks")), QCborValue(false));
+}
+
+TEST_F(RecentPicksTest, StoredValuesRoundTripAndBadOnesAreIgnoredThenReplaced) {
+    config->values.insert(QStringLiteral("shortcuts"), QCborValue(QStringLiteral("someone else's")));
+    {
+        PickSettings& s = loadSettings();
+        s.setTypeIntoPreviousWindow(true);
+        s.setShowRecentPicks(false);
+        s.setSkinTone(SkinTone::mediumDark);
+        for (int i = 0; i < 30; ++i)
+            s.addRecent(RecentList::emoji, text(emojiTable()[size_t(i)].emoji));
+    }
+    PickSettings& again = loadSettings();
+    EXPECT_TRUE(again.typeIntoPreviousWindow());
+    EXPECT_FALSE(again.showRecentPicks());
+    EXPECT_EQ(again.skinTone(), SkinTone::mediumDark);
+    ASSERT_EQ(again.recent(RecentList::emoji).size(), PickSettings::kRecentLimit);
+    EXPECT_EQ(again.recent(RecentList::emoji).front(), text(emojiTable()[29].emoji));
+    EXPECT_EQ(config->values.value(QStringLiteral("shortcuts")).toString(), "someone else's");
+
+    // Corrupt values: each falls back to its default, and the next change replaces it.
+    config->values.insert(QStringLiteral("recentEmoji"), QCborValue(42));
+    config->values.insert(QStringLiteral("skinTone"), QCborValue(QStringLiteral("purple")));
+    config->values.insert(QStringLiteral("showRecentPicks"), QCborValue(QStringLiteral("yes")));
+    PickSettings& corrupt = loadSettings();
+    EXPECT_TRUE(corrupt.recent(RecentList::emoji).isEmpty());
+    EXPECT_EQ(corrupt.skinTone(), SkinTone::none);
+    EXPECT_TRUE(corrupt.showRecentPicks());
+    corrupt.addRecent(RecentList::emoji, QStringLiteral("😀"));
+    EXPECT_EQ(config->values.value(QStringLiteral("recentEmoji")).toArray().toVariantList(),
+              QVariantList{QStringLiteral("😀")});
+}
+
+TEST_F(RecentPicksTest, TheSkinToneShowsAndCopiesTonedEmojiOnly) {
+    PickSettings& s = loadSettings();
+    s.setSkinTone(SkinTone::medium);
+    Emoji* tab = show<Emoji>();
+    struct Case {
+        const char* query;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"thumbs up", "👍🏽"}, Case{"waving hand", "👋🏽"},
+                          Case{"technologist", "🧑🏽‍💻"}, Case{"grinning face", "😀"}}) {
+        SCOPED_TRACE(c.query);
+        tab->searchField()->clear();
+        QTest::keyClicks(tab->searchField(), QString::fromUtf8(c.query));
+        EXPECT_EQ(rowTexts(tab->grid()).value(0), QString::fromUtf8(c.shown));
+    }
+    tab->searchField()->clear();
+    QTest::keyClicks(tab->searchField(), QStringLiteral("thumbs up"));
+    pickWithControl(tab->grid(), 0, fake);
+    EXPECT_EQ(fake.clipboard.text, QStringLiteral("👍🏽"));
+    // The recent list keeps the table's own emoji, shown in the tone in force.
+    EXPECT_EQ(s.recent(RecentList::emoji).value(0), QStringLiteral("👍"));
+    s.setSkinTone(SkinTone::dark);
+    tab = show<Emoji>();
+    EXPECT_EQ(rowTexts(tab->recentGrid()).value(0), QStringLiteral("👍🏿"));
+}
+
+TEST_F(RecentPicksTest, TheSettingsPageClearsTheListAndCyclesTheTone) {
+    PickSettings& s = loadSettings();
+    s.addRecent(RecentList::emoji, QStringLiteral("😀"));
+    s.addRecent(RecentList::emoticons, QStringLiteral("¯\\_(ツ)_/¯"));
+    auto* page = new Settings;
+    window.reset(page);
+    showActive(*page);
+    ASSERT_TRUE(page->clearRecentRow()->isEnabled());
+    EXPECT_TRUE(page->recentPicksSwitch()->isChecked());
+    auto* toneRow = static_cast<SettingsRow*>(page->skinToneRow());
+    EXPECT_EQ(toneRow->trailingText(), QStringLiteral("✋ None"));
+
+    QTest::mouseClick(page->clearRecentRow(), Qt::LeftButton);
+    EXPECT_TRUE(s.recent(RecentList::emoji).isEmpty());
+    EXPECT_TRUE(s.recent(RecentList::emoticons).isEmpty());
+    EXPECT_FALSE(page->clearRecentRow()->isEnabled());
+
+    QTest::keyClick(toneRow, Qt::Key_Space);
+    EXPECT_EQ(s.skinTone(), SkinTone::light);
+    EXPECT_EQ(toneRow->trailingText(), QStringLiteral("✋🏻 Light"));
+    QTest::mouseClick(page->recentPicksSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(s.showRecentPicks());
+    EXPECT_FALSE(page->recentPicksSwitch()->isChecked());
+}
+
+} // namespace
+} // namespace pickora::testing
