@@ -670,7 +670,25 @@ int tokenSetRatio(const std::vector<View>& a, const std::vector<View>& b) {
 
 } // namespace
 
+// The score against a one-character query c (not a blank), which each key press of a new search
+// asks for the whole table. Without c in the text every sub-score is 0. With it, the simple ratio
+// is 200 / (n + 1) for a text of n characters, and each partial ratio is 100: a one-character
+// side's edit script keeps one occurrence of c as a block whose window is exactly it, and the
+// sorted and set forms keep every character that is not a blank. A text of one character is c
+// itself; a longer one is at least 1.5 times the query's length.
+int ScoreText::oneCharacterScore(const ScoreText& a, char16_t c) {
+    const View ta = a.text_;
+    const bool has = c < 128 ? (a.ascii_[c / 64] >> (c % 64)) & 1 : ta.find(c) != View::npos;
+    if (!has) return 0;
+    const double simple = roundHalfUp(100.0 * indelRatio(ta.size() + 1, 1));
+    if (ta.size() == 1) return int(simple);
+    const int scaleKind = double(ta.size()) > 8 ? 0 : 1;
+    return int(roundHalfUp(std::max(simple, weigh(scaleKind, 100))));
+}
+
 ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
+    for (char16_t c : text_)
+        if (c < 128) ascii_[c / 64] |= uint64_t(1) << (c % 64);
     auto tokens = split(text_);
     std::sort(tokens.begin(), tokens.end());
     std::u16string joined;
@@ -723,6 +741,7 @@ detail::Side& ScoreText::side(int which) const {
 int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     const View ta = a.text_, tb = b.text_;
     if (ta.empty() || tb.empty()) return 0;
+    if (tb.size() == 1 && !isSpace(tb[0])) return ScoreText::oneCharacterScore(a, tb[0]);
 
     const size_t shorter = std::min(ta.size(), tb.size()), longer = std::max(ta.size(), tb.size());
     // With the row as the pattern, a pass over the query gives the common length with every prefix

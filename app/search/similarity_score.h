@@ -30,10 +30,12 @@ class ScoreText {
 
   private:
     friend int similarityScoreAbove(const ScoreText&, const ScoreText&, int);
+    static int oneCharacterScore(const ScoreText& text, char16_t c);
     std::u16string text_;
     std::u16string sorted_;                // tokens sorted, joined by blanks, trimmed
     std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)
     std::u16string distinct_;              // the non-empty distinct tokens joined by blanks
+    std::array<uint64_t, 2> ascii_{};      // which ASCII characters text_ holds, one bit each
     bool distinctIsSorted_ = false;        // no repeated words: distinct_ equals sorted_
     // With sorted_ up to 64 long: the distinct characters of the texts, and for each the positions
     // it takes in sorted_ and in distinct_, counted from their ends, and in text_ (if that is up to
