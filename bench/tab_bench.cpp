@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
@@ -113,8 +114,12 @@ template <int frameGapMs> void scroll(benchmark::State& state) {
             const double ms = millisecondsSince(start);
             worst = std::max(worst, ms);
             if (!first) worstWarm = std::max(worstWarm, ms);
-            while (millisecondsSince(start) < frameGapMs)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (frameGapMs > 0) {
+                // Idle as the event loop would be: events handled, the rest of the time asleep.
+                QCoreApplication::processEvents();
+                const double left = frameGapMs - millisecondsSince(start);
+                if (left > 0) QThread::usleep(static_cast<unsigned long>(left * 1000));
+            }
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - pass).count());
         state.counters["frames"] = double(stops.size());
