@@ -98,9 +98,9 @@ TwemojiPrefetcher::~TwemojiPrefetcher() {
 }
 
 void TwemojiPrefetcher::want(const std::vector<std::string>& keys, QSize deviceSize) {
-    // One worker beside the UI thread: the UI thread decodes what is not ready when it paints,
-    // and more workers would only take the processor from it.
-    constexpr int kWorkers = 1;
+    // A processor stays for the UI thread, which decodes what is not ready when it paints; a few
+    // workers at most, since a page or two is all there is to do.
+    static const int kWorkers = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
     std::deque<PictureKey> wanted;
     for (const std::string& key : keys)
         if (!key.empty() && !TwemojiPainter::isDecoded(key, deviceSize)) wanted.push_back({key, deviceSize});
