@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
@@ -84,7 +85,12 @@ void keystroke(benchmark::State& state) {
 // Time per keystroke, from the key to the repainted grid; the target is a median of 8 ms or less.
 BENCHMARK(keystroke)->Name("Keystroke/pizza")->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void scroll(benchmark::State& state) {
+// Scrolls the whole grid a page at a time, down and back up. With `frameGap` zero the frames
+// follow each other at once, with no idle time between them; otherwise each frame starts that
+// long after the one before, as a scroll at a steady frame rate shows them, and the tab may use
+// the rest of the time. The picture cache lives as long as the process: for figures on a cold
+// cache run one case alone (--benchmark_filter).
+template <int frameGapMs> void scroll(benchmark::State& state) {
     pickora::testing::FakePlatform fake;
     ShownTab shown;
     pickora::ResultGrid* grid = shown.tab->grid();
@@ -108,6 +114,12 @@ void scroll(benchmark::State& state) {
             const double ms = millisecondsSince(start);
             worst = std::max(worst, ms);
             if (!first) worstWarm = std::max(worstWarm, ms);
+            if (frameGapMs > 0) {
+                // Idle as the event loop would be: events handled, the rest of the time asleep.
+                QCoreApplication::processEvents();
+                const double left = frameGapMs - millisecondsSince(start);
+                if (left > 0) QThread::usleep(static_cast<unsigned long>(left * 1000));
+            }
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - pass).count());
         state.counters["frames"] = double(stops.size());
@@ -119,7 +131,11 @@ void scroll(benchmark::State& state) {
     state.counters["max_warm_frame_ms"] = worstWarm;
     state.counters["rss_mb"] = residentMegabytes();
 }
-BENCHMARK(scroll)->Name("Scroll/emoji grid")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(scroll<0>)->Name("Scroll/emoji grid")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(scroll<16>)
+    ->Name("Scroll/emoji grid, a frame every 16 ms")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
 
 namespace pickora {
@@ -54,6 +56,13 @@ const std::deque<ScoreText>& emoticonTexts() {
     return texts;
 }
 
+// The passing rows of one ranking pass by score, in table order within each score (the order a
+// stable sort, best first, gives). Kept between passes, empty, so that their storage is reused.
+std::array<std::vector<uint32_t>, 101>& scoreBuckets() {
+    thread_local std::array<std::vector<uint32_t>, 101> buckets;
+    return buckets;
+}
+
 } // namespace
 
 std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
@@ -62,16 +71,23 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
 
     const ScoreText q(lowerCase(query));
     const auto& texts = emojiTexts();
-    std::vector<EmojiEntry> result;
+    // Rows are gathered by score and copied out once: a short query passes most of the table,
+    // and sorting the entries themselves would move each of them many times.
+    auto& byScore = scoreBuckets();
+    size_t passing = 0;
     for (size_t i = 0; i < table.size(); ++i) {
         const int score = similarityScoreAbove(texts[i], q, kRankThreshold);
-        if (score > kRankThreshold) {
+        if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
+    }
+    std::vector<EmojiEntry> result;
+    result.reserve(passing);
+    for (int score = 100; score > kRankThreshold; --score) {
+        for (uint32_t i : byScore[size_t(score)]) {
             result.push_back(table[i]);
             result.back().ratio = score;
         }
+        byScore[size_t(score)].clear();
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const EmojiEntry& a, const EmojiEntry& b) { return *a.ratio > *b.ratio; });
     return result;
 }
 

@@ -82,6 +82,7 @@ struct Side {
     int madeFor = -1; // the partial ratio kFull and kSuffix were made for
     size_t kFull = 0;
     std::vector<size_t> kSuffix; // by piece length, below the text's length
+    size_t kPiece = SIZE_MAX;    // the least kSuffix[p] that p characters can hold
     // For texts up to 64 long: each distinct character numbered from 1 (0: not in the text), and
     // the text backwards as those numbers.
     std::array<uint8_t, 128> asciiSlot{};
@@ -128,14 +129,14 @@ struct Side {
 struct RowMasks {
     const uint8_t* asciiIndex; // ASCII character -> its number, 0 when absent
     const char16_t* chars;     // the row's characters in number order, from number 1
-    const uint64_t* masks;     // by number; masks[0] is empty
+    const uint64_t* masks;     // by number times ScoreText::kMaskKinds; number 0 is empty
     size_t count;
 
     uint64_t of(char16_t c) const {
         if (c < 128) [[likely]]
-            return masks[asciiIndex[c]];
+            return masks[asciiIndex[c] * ScoreText::kMaskKinds];
         for (size_t k = 0; k < count; ++k)
-            if (chars[k] == c) return masks[k + 1];
+            if (chars[k] == c) return masks[(k + 1) * ScoreText::kMaskKinds];
         return 0;
     }
 };
@@ -462,10 +463,12 @@ void makeThresholds(Side& side, int target) {
     side.kFull = k;
     side.kSuffix.assign(m, 0);
     k = 0;
+    side.kPiece = SIZE_MAX;
     for (size_t p = 1; p < m; ++p) {
         while (k <= m + p && !reaches(m + p, k))
             ++k;
         side.kSuffix[p] = k;
+        if (k <= p) side.kPiece = std::min(side.kPiece, k);
     }
     side.madeFor = target;
 }
@@ -481,12 +484,14 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
                      const detail::RowMasks* reversed) {
     if (target <= 0) return true;
     makeThresholds(side, target);
+    // No window or end piece of l has more characters in common with s than the whole of l.
+    if (known != SIZE_MAX && known < side.kFull && known < side.kPiece) return false;
     const View s = side.text;
     const size_t m = s.size(), n = l.size();
     Scratch& work = scratch();
     bool fullPossible = known == SIZE_MAX || known >= side.kFull;
     size_t lastStart = n - m; // the last window start worth a look
-    if (m <= 64 && known == SIZE_MAX && reversed && n <= 64) {
+    if (m <= 64 && reversed && n <= 64) {
         // With l as the pattern, one pass over s backwards gives the common length of s with
         // every suffix of l at once: bit p - 1 of `gains` is set when the suffix of length p
         // holds one more common character than the one of length p - 1.
@@ -670,7 +675,25 @@ int tokenSetRatio(const std::vector<View>& a, const std::vector<View>& b) {
 
 } // namespace
 
+// The score against a one-character query c (not a blank), which each key press of a new search
+// asks for the whole table. Without c in the text every sub-score is 0. With it, the simple ratio
+// is 200 / (n + 1) for a text of n characters, and each partial ratio is 100: a one-character
+// side's edit script keeps one occurrence of c as a block whose window is exactly it, and the
+// sorted and set forms keep every character that is not a blank. A text of one character is c
+// itself; a longer one is at least 1.5 times the query's length.
+int ScoreText::oneCharacterScore(const ScoreText& a, char16_t c) {
+    const View ta = a.text_;
+    const bool has = c < 128 ? (a.ascii_[c / 64] >> (c % 64)) & 1 : ta.find(c) != View::npos;
+    if (!has) return 0;
+    const double simple = roundHalfUp(100.0 * indelRatio(ta.size() + 1, 1));
+    if (ta.size() == 1) return int(simple);
+    const int scaleKind = double(ta.size()) > 8 ? 0 : 1;
+    return int(roundHalfUp(std::max(simple, weigh(scaleKind, 100))));
+}
+
 ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
+    for (char16_t c : text_)
+        if (c < 128) ascii_[c / 64] |= uint64_t(1) << (c % 64);
     auto tokens = split(text_);
     std::sort(tokens.begin(), tokens.end());
     std::u16string joined;
@@ -692,21 +715,21 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
                 maskChars_.push_back(c);
     for (size_t k = 0; k < maskChars_.size(); ++k)
         if (maskChars_[k] < 128) maskIndex_[maskChars_[k]] = uint8_t(k + 1);
-    // One block for the sorted, distinct and text masks: a row's data stays close together.
-    auto addMasks = [&](View t, bool backwards) {
-        const size_t at = masks_.size();
-        masks_.resize(at + maskChars_.size() + 1, 0);
+    // The masks of one character lie side by side: a query looks up each of its characters in
+    // every kind, so a row costs a cache line per character rather than one per kind.
+    masks_.assign((maskChars_.size() + 1) * kMaskKinds, 0);
+    auto addMasks = [&](View t, bool backwards, size_t kind) {
         for (size_t i = 0; i < t.size(); ++i) {
             const char16_t c = backwards ? t[t.size() - 1 - i] : t[i];
-            masks_[at + 1 +
-                   size_t(std::find(maskChars_.begin(), maskChars_.end(), c) - maskChars_.begin())] |=
-                uint64_t(1) << i;
+            const auto number =
+                size_t(std::find(maskChars_.begin(), maskChars_.end(), c) - maskChars_.begin()) + 1;
+            masks_[number * kMaskKinds + kind] |= uint64_t(1) << i;
         }
-        return at;
     };
-    addMasks(sorted_, true);
-    distinctAt_ = distinctIsSorted_ ? 0 : addMasks(distinct_, true);
-    if (textFits) textAt_ = addMasks(text_, false);
+    addMasks(sorted_, true, kSortedBack);
+    addMasks(distinct_, true, kDistinctBack);
+    textMasks_ = textFits;
+    if (textFits) addMasks(text_, false, kText), addMasks(text_, true, kTextBack);
 }
 
 ScoreText::~ScoreText() = default;
@@ -723,17 +746,18 @@ detail::Side& ScoreText::side(int which) const {
 int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     const View ta = a.text_, tb = b.text_;
     if (ta.empty() || tb.empty()) return 0;
+    if (tb.size() == 1 && !isSpace(tb[0])) return ScoreText::oneCharacterScore(a, tb[0]);
 
     const size_t shorter = std::min(ta.size(), tb.size()), longer = std::max(ta.size(), tb.size());
     // With the row as the pattern, a pass over the query gives the common length with every prefix
     // of the row, which narrows the row's windows later.
     const Side& querySide = b.side(0);
-    const bool rowPattern = a.textAt_ != SIZE_MAX && tb.size() <= ta.size();
+    const bool rowPattern = a.textMasks_ && tb.size() <= ta.size();
     uint64_t prefixGains = 0;
     size_t common;
     if (rowPattern) {
-        const detail::RowMasks row{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data() + a.textAt_,
-                                   a.maskChars_.size()};
+        const detail::RowMasks row{a.maskIndex_.data(), a.maskChars_.data(),
+                                   a.masks_.data() + ScoreText::kText, a.maskChars_.size()};
         prefixGains = ~rowPatternPass(querySide, row, false) &
                       (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
         common = bitCount(prefixGains);
@@ -791,12 +815,16 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
             return;
         best = std::max(best, weigh(kind, partialRatioExact(side->forward, s, l)));
     };
-    boundedPartial(ta, 0, common, scaleKind, rowPattern ? &prefixGains : nullptr, nullptr);
     const bool hasMasks = !a.masks_.empty();
+    const bool hasTextMasks = a.textMasks_;
+    const detail::RowMasks textMasks{a.maskIndex_.data(), a.maskChars_.data(),
+                                     a.masks_.data() + ScoreText::kTextBack, a.maskChars_.size()};
+    boundedPartial(ta, 0, common, scaleKind, rowPattern ? &prefixGains : nullptr,
+                   hasTextMasks ? &textMasks : nullptr);
     const detail::RowMasks sortedMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data(),
                                        a.maskChars_.size()};
     const detail::RowMasks distinctMasks{a.maskIndex_.data(), a.maskChars_.data(),
-                                         a.masks_.data() + a.distinctAt_, a.maskChars_.size()};
+                                         a.masks_.data() + ScoreText::kDistinctBack, a.maskChars_.size()};
     boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &sortedMasks : nullptr);
     // Without repeated words on either side the distinct words are the sorted text again.
     if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_))

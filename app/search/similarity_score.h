@@ -28,21 +28,28 @@ class ScoreText {
 
     const std::u16string& text() const { return text_; }
 
+    // The kinds of character masks a row keeps.
+    enum MaskKind : size_t { kSortedBack, kDistinctBack, kText, kTextBack, kMaskKinds };
+
   private:
     friend int similarityScoreAbove(const ScoreText&, const ScoreText&, int);
+    static int oneCharacterScore(const ScoreText& text, char16_t c);
     std::u16string text_;
     std::u16string sorted_;                // tokens sorted, joined by blanks, trimmed
     std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)
     std::u16string distinct_;              // the non-empty distinct tokens joined by blanks
+    std::array<uint64_t, 2> ascii_{};      // which ASCII characters text_ holds, one bit each
     bool distinctIsSorted_ = false;        // no repeated words: distinct_ equals sorted_
     // With sorted_ up to 64 long: the distinct characters of the texts, and for each the positions
     // it takes in sorted_ and in distinct_, counted from their ends, and in text_ (if that is up to
-    // 64 long too), counted from the start. Rows are scored against every query, so their patterns
-    // are made once.
+    // 64 long too), counted from the start and from the end. Rows are scored against every query, so their
+    // patterns are made once.
     std::vector<char16_t> maskChars_;
     std::array<uint8_t, 128> maskIndex_{}; // ASCII character -> 1 + its place in maskChars_, 0 if absent
-    std::vector<uint64_t> masks_;          // by that number, [0] empty: sorted_, then distinct_ and text_ at
-    size_t distinctAt_ = 0, textAt_ = SIZE_MAX;
+    // By that number times kMaskKinds plus the kind; number 0 is empty.
+    std::vector<uint64_t> masks_;
+    bool textMasks_ = false; // text_ fits: its kinds are filled
+
     // Bit masks and character counts of text_, sorted_ and distinct_, made on first use: a query
     // is compared with every row of a table, so they pay for themselves.
     mutable std::array<std::unique_ptr<detail::Side>, 3> sides_;

@@ -4,12 +4,21 @@
 #include "collections/twemoji_regex.h"
 #include "components/root/twemoji.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextItem>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace pickora::testing {
 namespace {
@@ -234,6 +243,59 @@ TEST_F(TwemojiTest, WidgetDrawsItsPictureAndFindsTheKeyOncePerText) {
     }
     EXPECT_GT(opaque, 50);
     EXPECT_TRUE(colourful);
+}
+
+// The prefetcher decodes on a worker thread and hands over only on collect(): the pictures are the
+// ones picture() itself decodes, and a key without a picture is remembered as having none. A size
+// no other test paints keeps the process-wide cache cold for these keys.
+TEST_F(TwemojiTest, PrefetchedPicturesMatchThoseDecodedWhilePainting) {
+    const QSize size(23, 23);
+    std::vector<std::string> keys;
+    for (const EmojiEntry& e : emojiTable().first(12))
+        keys.push_back(twemojiKey(e.emoji));
+    keys.push_back("not-a-picture");
+    TwemojiPrefetcher prefetcher;
+    prefetcher.want(keys, size);
+    QElapsedTimer waited;
+    waited.start();
+    while (!prefetcher.idle() && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_TRUE(prefetcher.idle());
+    EXPECT_FALSE(TwemojiPainter::isDecoded(keys.front(), size)); // nothing lands before collect()
+    prefetcher.collect();
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(TwemojiPainter::isDecoded(key, size));
+        QImageReader reader(QStringLiteral(PICKORA_TWEMOJI_DIR "/") + QString::fromStdString(key) + ".png");
+        reader.setScaledSize(size);
+        const QImage expected = reader.read();
+        const QPixmap prefetched = TwemojiPainter::picture(key, size);
+        EXPECT_EQ(prefetched.isNull(), expected.isNull());
+        if (!expected.isNull()) {
+            EXPECT_EQ(prefetched.toImage(), QPixmap::fromImage(expected).toImage());
+        }
+    }
+}
+
+// A prefetcher destroyed with work under way keeps what was finished and drops the rest, also
+// what its worker finishes afterwards.
+TEST_F(TwemojiTest, DestroyedPrefetcherDropsWhatItsWorkersFinishLater) {
+    const QSize size(19, 19);
+    std::vector<std::string> keys;
+    for (const EmojiEntry& e : emojiTable().first(300))
+        keys.push_back(twemojiKey(e.emoji));
+    auto decoded = [&] {
+        return std::count_if(keys.begin(), keys.end(),
+                             [&](const std::string& key) { return TwemojiPainter::isDecoded(key, size); });
+    };
+    auto prefetcher = std::make_unique<TwemojiPrefetcher>();
+    prefetcher->want(keys, size);
+    QThread::msleep(2);
+    prefetcher.reset();
+    const auto kept = decoded();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(decoded(), kept);
+    EXPECT_LT(kept, qsizetype(keys.size()));
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 #include "collections/emoticon_table.h"
+#include "reference_score.h"
 #include "search/ranking.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,6 +56,39 @@ TEST(RankEmoticons, FindsRowsByTheirEmoticonsAndKeepsRowsTogether) {
         const auto shown = std::count_if(result.begin(), result.end(),
                                          [&](const auto& e) { return e.description == row.description; });
         EXPECT_TRUE(shown == 0 || size_t(shown) == row.emoticons.size()) << shown;
+    }
+}
+
+// The whole ranked output against the plain algorithm, rows stably sorted best first and each
+// row's emoticons in table order.
+TEST(RankEmoticons, RankedOutputMatchesThePlainAlgorithm) {
+    const auto& table = pickora::emoticonTable();
+    for (const std::u16string query :
+         {u"a", u"o", u"x", u":", u"3", u"happy", u"cat", u"table flip", u"Sad Face", u"<3", u"shrug"}) {
+        const auto q = QString::fromStdU16String(query).toLower().toStdU16String();
+        std::vector<std::pair<int, size_t>> rows; // score, row
+        for (size_t row = 0; row < table.size(); ++row) {
+            std::u16string text(table[row].description);
+            text += u' ';
+            for (size_t i = 0; i < table[row].emoticons.size(); ++i)
+                (text += i ? u" " : u"") += table[row].emoticons[i];
+            const auto lower = QString::fromStdU16String(text).toLower().toStdU16String();
+            const int score = pickora::reference::weightedRatio(lower, q);
+            if (score > pickora::kRankThreshold) rows.emplace_back(score, row);
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<pickora::EmoticonEntry> expected;
+        for (const auto& [score, row] : rows)
+            for (auto emoticon : table[row].emoticons)
+                expected.push_back({emoticon, table[row].description});
+        const auto ranked = rankEmoticons(query);
+        const std::string context(query.begin(), query.end());
+        ASSERT_EQ(ranked.size(), expected.size()) << context;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            ASSERT_EQ(ranked[i].emoticon, expected[i].emoticon) << context << " at " << i;
+            ASSERT_EQ(ranked[i].description, expected[i].description) << context << " at " << i;
+        }
     }
 }
 

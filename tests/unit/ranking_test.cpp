@@ -5,7 +5,11 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,21 +94,45 @@ TEST(RankEmojis, WholeTableFigures) {
     EXPECT_TRUE(rankEmojis(u"qqqqqqqqqqqqqqqqqqqq").empty());
 }
 
-// Every row's ranking score against the plain algorithm, for queries of every shape: short and
-// long, shared words, blanks, long pasted text.
-TEST(RankEmojis, ScoresMatchThePlainAlgorithm) {
+// The whole ranked output against the plain algorithm: every row scored by it, the rows above the
+// threshold kept and stably sorted best first. Queries of every shape: one character (ASCII or
+// not, also a blank), short and long, shared words, two words, blanks, upper case, rows' own
+// descriptions.
+TEST(RankEmojis, RankedOutputMatchesThePlainAlgorithm) {
     std::mt19937 rng(7);
-    std::vector<std::u16string> queries = {u"gr",      u"face", u"thumbs up", u"smiling face with",
-                                           u" heart ", u"flag", u"   "};
+    std::vector<std::u16string> queries = {u"a",
+                                           u"e",
+                                           u"s",
+                                           u"Z",
+                                           u"\u00e9",
+                                           u"\u2764",
+                                           u"_",
+                                           u" ",
+                                           u"gr",
+                                           u"face",
+                                           u"pizza",
+                                           u"thumbs up",
+                                           u"heart eyes",
+                                           u"red heart",
+                                           u"smiling face",
+                                           u"Cat Face",
+                                           u"smiling face with",
+                                           u" heart ",
+                                           u"flag",
+                                           u"   "};
     const auto table = pickora::emojiTable();
     for (int k = 0; k < 4; ++k) {
         const auto& e = table[std::uniform_int_distribution<size_t>(0, table.size() - 1)(rng)];
         queries.emplace_back(e.description);
     }
+    auto lower = [](std::u16string_view text) {
+        return QString::fromUtf16(text.data(), qsizetype(text.size())).toLower().toStdU16String();
+    };
     for (const auto& query : queries) {
-        const auto ranked = rankEmojis(query);
-        size_t passing = 0;
-        for (const auto& e : table) {
+        const auto q = lower(query);
+        std::vector<std::pair<int, size_t>> expected; // score, row
+        for (size_t row = 0; row < table.size(); ++row) {
+            const auto& e = table[row];
             std::u16string text(e.description);
             text += u' ';
             for (size_t i = 0; i < e.aliases.size(); ++i)
@@ -112,16 +140,18 @@ TEST(RankEmojis, ScoresMatchThePlainAlgorithm) {
             text += u' ';
             for (size_t i = 0; i < e.tags.size(); ++i)
                 (text += i ? u" " : u"") += e.tags[i];
-            const auto lower = QString::fromStdU16String(text).toLower().toStdU16String();
-            const int expected = pickora::reference::weightedRatio(lower, query);
-            if (expected <= 50) continue;
-            ++passing;
-            const auto it =
-                std::find_if(ranked.begin(), ranked.end(), [&](const auto& r) { return r.emoji == e.emoji; });
-            ASSERT_NE(it, ranked.end());
-            EXPECT_EQ(*it->ratio, expected);
+            const int score = pickora::reference::weightedRatio(lower(text), q);
+            if (score > pickora::kRankThreshold) expected.emplace_back(score, row);
         }
-        EXPECT_EQ(ranked.size(), passing);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        const auto ranked = rankEmojis(query);
+        const std::string context(query.begin(), query.end());
+        ASSERT_EQ(ranked.size(), expected.size()) << context;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            ASSERT_EQ(ranked[i].emoji, table[expected[i].second].emoji) << context << " at " << i;
+            ASSERT_EQ(ranked[i].ratio, expected[i].first) << context << " at " << i;
+        }
     }
 }
 

@@ -44,7 +44,7 @@ Emoji::Emoji(QWidget* parent)
 
 Emoji::Emoji(EmojiResults* results, EmojiResults* recent, QWidget* parent)
     : PickerTab(results, recent, RecentList::emoji, kMaxCellExtent, false, parent), results_(results),
-      recent_(recent) {
+      recent_(recent), prefetcher_(std::make_unique<TwemojiPrefetcher>()) {
     setObjectName(QStringLiteral("tab.Emoji")); // named as the tab strip names it
     results_->setShownAs([this](const EmojiEntry& e) { return shownEmoji(e); });
     recent_->setShownAs([this](const EmojiEntry& e) { return shownEmoji(e); });
@@ -86,7 +86,27 @@ QString Emoji::shownEmoji(const EmojiEntry& e) const {
     return shown(e).text;
 }
 
+Emoji::~Emoji() = default;
+
+// The cells in view that are not decoded yet come first, from the last: the paint that follows
+// decodes from the first, so the two meet in the middle. Then the page ahead and the page behind,
+// each from the view outwards.
+void Emoji::prefetch(int first, int last, int firstVisible, int lastVisible) const {
+    prefetcher_->collect();
+    std::vector<std::string> keys;
+    keys.reserve(size_t(last - first + 1));
+    for (int row = lastVisible; row >= firstVisible; --row)
+        keys.push_back(shown(results_->entry(row)).key);
+    for (int row = lastVisible + 1; row <= last; ++row)
+        keys.push_back(shown(results_->entry(row)).key);
+    for (int row = firstVisible - 1; row >= first; --row)
+        keys.push_back(shown(results_->entry(row)).key);
+    const qreal ratio = grid()->viewport()->devicePixelRatioF();
+    prefetcher_->want(keys, (QSizeF(kPictureSize, kPictureSize) * ratio).toSize());
+}
+
 void Emoji::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
+    prefetcher_->collect();
     paintEntry(painter, cell, results_->entry(row));
 }
 

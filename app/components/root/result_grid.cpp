@@ -172,6 +172,11 @@ void ResultGrid::paintEvent(QPaintEvent*) {
     const int scroll = verticalScrollBar()->value();
     const int firstRow = std::max(0, int(scroll / stride));
     const int lastRow = int((scroll + viewport()->height()) / stride);
+    const int page = (lastRow - firstRow + 1) * cols;
+    const int firstVisible = std::min(firstRow * cols, count_ - 1);
+    const int lastVisible = std::min((lastRow + 1) * cols, count_) - 1;
+    painter_->prefetch(std::max(0, firstVisible - page), std::min(count_ - 1, lastVisible + page),
+                       firstVisible, lastVisible);
     const Theme theme = Theme::of(this);
     const QColor fill = painter_->highlightColor(theme);
     const qreal radius = painter_->highlightRadius();

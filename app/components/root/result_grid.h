@@ -26,6 +26,10 @@ class CellPainter {
     // The fill of the focused or pressed cell and the radius of its corners.
     virtual QColor highlightColor(const Theme& theme) const;
     virtual qreal highlightRadius() const { return 5; }
+    // Told before each paint: the cells in view, from firstVisible to lastVisible, and those a page
+    // either side of them, from first to last. A painter whose cells are slow to draw the first
+    // time may prepare the ones about to come into view. By default nothing is done.
+    virtual void prefetch(int /*first*/, int /*last*/, int /*firstVisible*/, int /*lastVisible*/) const {}
 };
 
 // A scrolling grid of square cells over a list model, built lazily: it paints only the rows in view, so a

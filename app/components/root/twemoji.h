@@ -5,7 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -21,9 +23,39 @@ class TwemojiPainter {
     // The decoded picture for a key at a device size, or a null pixmap when there is none.
     // Decoded once per key and size for the whole program.
     static QPixmap picture(const std::string& key, QSize deviceSize);
+    // Whether picture() would answer at once (also for a key known to have no picture).
+    static bool isDecoded(const std::string& key, QSize deviceSize);
     static void paint(QPainter& painter, const QRectF& box, const QString& text, const std::string& key);
     // Draws what has no picture: the colour-emoji typeface at 24 pixels.
     static QFont fallbackFont();
+};
+
+namespace detail {
+struct PrefetchState;
+}
+
+// Decodes pictures on worker threads before their first paint, and hands the images to the
+// picture cache on the UI thread (pixmaps are made there only). Painting never waits for it: a
+// picture not handed over yet is decoded by picture() as before. Workers share only the decode
+// state, never this object, so a prefetcher may be destroyed while they run; what they finish
+// afterwards is dropped.
+class TwemojiPrefetcher {
+  public:
+    TwemojiPrefetcher();
+    ~TwemojiPrefetcher();
+    TwemojiPrefetcher(const TwemojiPrefetcher&) = delete;
+    TwemojiPrefetcher& operator=(const TwemojiPrefetcher&) = delete;
+
+    // The pictures wanted next, most urgent first; replaces the earlier wishes not yet started.
+    // Pictures already decoded or under way are skipped.
+    void want(const std::vector<std::string>& keys, QSize deviceSize);
+    // Moves the pictures decoded so far into the picture cache.
+    void collect();
+    // Whether every wish has been decoded (collected or not).
+    bool idle() const;
+
+  private:
+    std::shared_ptr<detail::PrefetchState> state_;
 };
 
 // An emoji drawn at a given logical size; the picture key is computed once per text.
