@@ -11,9 +11,11 @@
 #include "utils/log.h"
 #include "utils/platform.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
@@ -77,11 +79,24 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addWidget(new TopBar(this));
 
-    auto* list = new QVBoxLayout;
+    // The rows scroll when the window is too low to hold them all.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* rows = new QWidget(scroll);
+    rows->setAutoFillBackground(false);
+    auto* list = new QVBoxLayout(rows);
     list->setContentsMargins(10, 10, 10, 10);
     list->setSpacing(SettingsRow::kSpacing);
-    layout->addLayout(list);
-    layout->addStretch(1);
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
+    // A row reached by the keyboard comes into view.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, rows](QWidget*, QWidget* now) {
+        if (now && rows->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 0, 10);
+    });
 
     auto* launchRow = new SettingsRow(Icon::power, tr("Launch at startup"), this);
     launchRow->setObjectName(QStringLiteral("launchAtStartupRow"));
@@ -114,6 +129,7 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
     about->setObjectName(QStringLiteral("aboutRow"));
     connect(about, &QAbstractButton::clicked, this, [this] { pushPage(this, new About); });
     list->addWidget(about);
+    list->addStretch(1);
     aboutRow_ = about;
 
     setTabOrder(switch_, recentSwitch_);
