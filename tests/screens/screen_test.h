@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_platform.h"
+#include "providers/pick_settings.h"
 #include "providers/shortcut.h"
 #include "shared_state.h"
 #include "startup.h"
@@ -17,9 +18,10 @@ namespace pickora::testing {
 class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // No store or shortcut table is left over from an earlier case.
+        // No store, shortcut table or picking settings are left over from an earlier case.
         appStores() = {};
         setShortcutNotifier(nullptr);
+        setPickSettings(nullptr);
         tabsIndex().set(0);
         setAccentColor(QColor::fromRgba(kFallbackAccentColor));
         fake.windowManager.visible = true;
@@ -28,6 +30,7 @@ class ScreenTest : public ::testing::Test {
     void TearDown() override {
         flushDeletes();
         setShortcutNotifier(nullptr);
+        setPickSettings(nullptr);
         appStores() = {};
     }
 

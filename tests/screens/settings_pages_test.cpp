@@ -86,14 +86,15 @@ class SettingsPagesTest : public ScreenTest {
 
 // Settings page.
 
-TEST_F(SettingsPagesTest, SettingsShowsItsThreeRowsAndTheSwitchWaitsForTheAnswer) {
+TEST_F(SettingsPagesTest, SettingsShowsItsRowsAndTheSwitchWaitsForTheAnswer) {
     fake.startAtLogin.enabled = true;
     fake.context.gate.close();
     Settings* page = open(new Settings);
     QStringList rows;
     for (const SettingsRow* row : page->findChildren<SettingsRow*>())
         rows << row->text();
-    EXPECT_EQ(rows, (QStringList{"Launch at startup", "Keyboard shortcuts", "About"}));
+    EXPECT_EQ(rows, (QStringList{"Launch at startup", "Type the pick into the previous window",
+                                 "Keyboard shortcuts", "About"}));
     EXPECT_FALSE(page->startAtLoginSwitch()->isEnabled());
     EXPECT_FALSE(page->startAtLoginSwitch()->isChecked());
     // Clicking before the answer does nothing.
@@ -148,6 +149,38 @@ TEST_F(SettingsPagesTest, AFailedChangeLeavesTheSwitchShowingTheRealStateWithout
     EXPECT_EQ(page->findChildren<QLabel*>().size(), labels);
 }
 
+TEST_F(SettingsPagesTest, TypingSwitchShowsTheStoredSettingAndKeepsEachChange) {
+    const QString key = QStringLiteral("typeIntoPreviousWindow");
+    config->values.insert(key, QCborValue(true));
+    fake.context.gate.close();
+    Settings* page = open(new Settings);
+    SettingSwitch* typing = page->typeIntoPreviousWindowSwitch();
+    // Inoperable until the store has answered.
+    EXPECT_FALSE(typing->isEnabled());
+    fake.context.gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing->isEnabled(); }, 2000));
+    EXPECT_TRUE(typing->isChecked());
+
+    // The switch, the row around it and Space on the focused switch each turn it over.
+    QTest::mouseClick(typing, Qt::LeftButton);
+    EXPECT_FALSE(typing->isChecked());
+    EXPECT_EQ(config->values.value(key), QCborValue(false));
+    QTest::mouseClick(typing->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_TRUE(typing->isChecked());
+    EXPECT_EQ(config->values.value(key), QCborValue(true));
+    typing->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(typing, Qt::Key_Space);
+    EXPECT_FALSE(typing->isChecked());
+    EXPECT_FALSE(pickSettings().typeIntoPreviousWindow());
+
+    // What the store keeps is what the next start reads.
+    PickSettings nextStart(config);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextStart.isLoaded(); }, 2000));
+    EXPECT_FALSE(nextStart.typeIntoPreviousWindow());
+    EXPECT_TRUE(fake.log.matching(QStringLiteral("startAtLogin.enable")).isEmpty())
+        << "the other switch stays";
+}
+
 TEST_F(SettingsPagesTest, RowsLeadToTheirPagesAndBackButtonsReturn) {
     makeNotifier();
     Settings* page = open(new Settings);
@@ -197,6 +230,11 @@ TEST_F(SettingsPagesTest, PagesAreReachedByKeyboard) {
     QTest::keyClick(page, Qt::Key_Down);
     EXPECT_TRUE(page->startAtLoginSwitch()->hasFocus());
     QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Down);
+    EXPECT_TRUE(page->typeIntoPreviousWindowSwitch()->hasFocus());
+    QTest::keyClick(page->typeIntoPreviousWindowSwitch(), Qt::Key_Up);
+    EXPECT_TRUE(page->startAtLoginSwitch()->hasFocus());
+    QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Down);
+    QTest::keyClick(page->typeIntoPreviousWindowSwitch(), Qt::Key_Down);
     ASSERT_TRUE(page->shortcutsRow()->hasFocus());
     QTest::keyClick(page->shortcutsRow(), Qt::Key_Return);
     auto* shortcuts = qobject_cast<KeyboardShortcutsPage*>(host->currentPage());

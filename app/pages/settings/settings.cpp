@@ -5,6 +5,7 @@
 #include "components/ui/top_bar.h"
 #include "pages/settings/about.h"
 #include "pages/settings/keyboard_shortcuts.h"
+#include "providers/pick_settings.h"
 #include "theme.h"
 #include "utils/ignore_failure.h"
 #include "utils/log.h"
@@ -98,6 +99,26 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
     });
     list->addWidget(launchRow);
 
+    auto* typeRow = new SettingsRow(Icon::typing, tr("Type the pick into the previous window"), this);
+    typeRow->setObjectName(QStringLiteral("typeIntoPreviousWindowRow"));
+    typeRow->setFocusPolicy(Qt::NoFocus);
+    typeSwitch_ = new SettingSwitch(typeRow);
+    typeSwitch_->setObjectName(QStringLiteral("typeIntoPreviousWindowSwitch"));
+    typeSwitch_->setAccessibleName(tr("Type the pick into the previous window"));
+    typeRow->setTrailing(typeSwitch_);
+    connect(typeRow, &QAbstractButton::clicked, typeSwitch_, [this] {
+        if (typeSwitch_->isEnabled()) typeSwitch_->click();
+    });
+    PickSettings& picking = pickSettings();
+    connect(typeSwitch_, &QAbstractButton::clicked, this, [&picking] {
+        // The switch follows through `changed`; a failed write is logged by the settings.
+        picking.setTypeIntoPreviousWindow(!picking.typeIntoPreviousWindow()); // not awaited
+    });
+    connect(&picking, &PickSettings::changed, this, &Settings::showTypeIntoPreviousWindow);
+    connect(&picking, &PickSettings::loaded, this, &Settings::showTypeIntoPreviousWindow);
+    showTypeIntoPreviousWindow();
+    list->addWidget(typeRow);
+
     auto* shortcuts = new SettingsRow(Icon::keyboard, tr("Keyboard shortcuts"), this);
     shortcuts->setObjectName(QStringLiteral("keyboardShortcutsRow"));
     connect(shortcuts, &QAbstractButton::clicked, this,
@@ -111,7 +132,8 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
     list->addWidget(about);
     aboutRow_ = about;
 
-    setTabOrder(switch_, shortcuts);
+    setTabOrder(switch_, typeSwitch_);
+    setTabOrder(typeSwitch_, shortcuts);
     setTabOrder(shortcuts, about);
 }
 
@@ -119,7 +141,9 @@ void Settings::keyPressEvent(QKeyEvent* event) {
     // With the page itself focused (as it is when it opens), the arrows enter the list; within
     // it the rows pass the focus on themselves.
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
-        (switch_->isEnabled() ? static_cast<QWidget*>(switch_) : shortcutsRow_)->setFocus(Qt::TabFocusReason);
+        QWidget* first = switch_->isEnabled() ? static_cast<QWidget*>(switch_) : typeSwitch_;
+        if (!first->isEnabled()) first = shortcutsRow_;
+        first->setFocus(Qt::TabFocusReason);
         return;
     }
     if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
@@ -127,6 +151,13 @@ void Settings::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Settings::showTypeIntoPreviousWindow() {
+    // Off and inoperable until the stored value has been read.
+    const PickSettings& picking = pickSettings();
+    typeSwitch_->setEnabled(picking.isLoaded());
+    typeSwitch_->setChecked(picking.typeIntoPreviousWindow());
 }
 
 void Settings::showEvent(QShowEvent* event) {

@@ -22,13 +22,15 @@ class SettingSwitch : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The settings page: start at login, and the ways to the keyboard shortcuts and about pages.
+// The settings page: start at login, typing picks into the previous window, and the ways to the
+// keyboard shortcuts and about pages.
 class Settings : public QWidget {
     Q_OBJECT
   public:
     explicit Settings(QWidget* parent = nullptr);
 
     SettingSwitch* startAtLoginSwitch() const { return switch_; }
+    SettingSwitch* typeIntoPreviousWindowSwitch() const { return typeSwitch_; }
     QAbstractButton* shortcutsRow() const { return shortcutsRow_; }
     QAbstractButton* aboutRow() const { return aboutRow_; }
 
@@ -43,8 +45,10 @@ class Settings : public QWidget {
   private:
     QCoro::Task<> readStartAtLogin();
     QCoro::Task<> toggleStartAtLogin();
+    void showTypeIntoPreviousWindow();
 
     SettingSwitch* switch_;
+    SettingSwitch* typeSwitch_;
     QAbstractButton* shortcutsRow_;
     QAbstractButton* aboutRow_;
     // The last answer of the registration; none until the first arrives.
