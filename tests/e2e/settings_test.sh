@@ -27,10 +27,11 @@ stays_hidden() {
 case "${1:?case}" in
 change-the-global-shortcut)
   start_active
-  # Settings by its shortcut, then the keyboard shortcuts page and the first row's picker.
+  # Settings by its shortcut, then (past the two switches) the keyboard shortcuts page and the
+  # first row's picker.
   xdotool key ctrl+comma
   sleep 0.8
-  xdotool key Down Down Return
+  xdotool key Down Down Down Return
   sleep 0.5
   import -window root "$PICKORA_ARTIFACTS/e2e-keyboard-shortcuts.png"
   xdotool key Down space
