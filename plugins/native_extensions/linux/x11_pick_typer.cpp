@@ -197,12 +197,12 @@ void X11PickTyper::rememberActiveWindow() {
 }
 
 QCoro::Task<bool> X11PickTyper::focusRemembered() {
-    Display* d = typingDisplay();
     const Window target = remembered_;
     if (!target) {
         qCInfo(lcTyping) << "no window was active before ours; nothing is typed";
         co_return false;
     }
+    Display* d = typingDisplay();
     if (!isAlive(d, target)) {
         qCInfo(lcTyping) << "the window active before ours has gone; nothing is typed";
         remembered_ = 0;
