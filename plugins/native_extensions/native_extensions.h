@@ -49,7 +49,8 @@ class KeyboardState {
 class PickTyper {
   public:
     virtual ~PickTyper() = default;
-    // Notes the window active now, unless it is one of ours (then the earlier note stays).
+    // Notes the window active now. When it is one of ours the earlier note stays (the user came
+    // from there); with no window active, none is noted.
     virtual void rememberActiveWindow() = 0;
     // Focuses the noted window and types `text` into it, character by character; false when
     // there is no such window any more or it did not take the focus.

@@ -89,7 +89,8 @@ TEST(PickTyperTest, TypesIntoTheFocusedTextField) {
     ASSERT_TRUE(pumpUntil([&] { return ::GetForegroundWindow() == field && ::GetFocus() == field; }))
         << "the test's field did not get the focus";
     // Our own window is never the one to type into.
-    EXPECT_EQ(foregroundWindowOfOthers(), nullptr);
+    EXPECT_TRUE(belongsToThisProcess(field));
+    EXPECT_FALSE(belongsToThisProcess(nullptr));
 
     const std::wstring pick = L"ok é 🍕";
     ASSERT_TRUE(sendInputs(typingInputs(pick)));

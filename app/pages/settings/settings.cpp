@@ -109,11 +109,12 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
     connect(typeRow, &QAbstractButton::clicked, typeSwitch_, [this] {
         if (typeSwitch_->isEnabled()) typeSwitch_->click();
     });
-    PickSettings& picking = pickSettings();
-    connect(typeSwitch_, &QAbstractButton::clicked, this, [&picking] {
+    connect(typeSwitch_, &QAbstractButton::clicked, this, [] {
         // The switch follows through `changed`; a failed write is logged by the settings.
-        picking.setTypeIntoPreviousWindow(!picking.typeIntoPreviousWindow()); // not awaited
+        PickSettings& settings = pickSettings();
+        settings.setTypeIntoPreviousWindow(!settings.typeIntoPreviousWindow()); // not awaited
     });
+    PickSettings& picking = pickSettings();
     connect(&picking, &PickSettings::changed, this, &Settings::showTypeIntoPreviousWindow);
     connect(&picking, &PickSettings::loaded, this, &Settings::showTypeIntoPreviousWindow);
     showTypeIntoPreviousWindow();

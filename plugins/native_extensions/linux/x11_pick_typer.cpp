@@ -188,8 +188,13 @@ void X11PickTyper::rememberActiveWindow() {
     Display* d = display();
     if (!d) return;
     const Window active = activeWindow(d);
-    if (!active || isOurs(active)) {
-        qCDebug(lcTyping) << "the active window is not one to type into; the earlier one stays";
+    if (!active) {
+        qCDebug(lcTyping) << "no window is active; a pick will not be typed";
+        remembered_ = 0;
+        return;
+    }
+    if (isOurs(active)) {
+        qCDebug(lcTyping) << "our own window is active; the window noted before stays";
         return;
     }
     remembered_ = active;

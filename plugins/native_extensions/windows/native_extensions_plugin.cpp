@@ -78,7 +78,9 @@ class WindowsKeyboardState final : public KeyboardState {
 class WindowsPickTyper final : public PickTyper {
   public:
     void rememberActiveWindow() override {
-        if (HWND window = win::foregroundWindowOfOthers()) remembered_ = window;
+        HWND window = ::GetForegroundWindow();
+        // Our own window in front leaves the earlier note: the user came from there.
+        if (!win::belongsToThisProcess(window)) remembered_ = window;
     }
     QCoro::Task<bool> typeText(QString text) override {
         const bool focused = co_await focusRemembered();

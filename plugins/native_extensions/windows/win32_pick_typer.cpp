@@ -23,12 +23,9 @@ INPUT virtualKey(WORD key, bool up) {
 
 } // namespace
 
-HWND foregroundWindowOfOthers() {
-    HWND window = ::GetForegroundWindow();
-    if (!window) return nullptr;
+bool belongsToThisProcess(HWND window) {
     DWORD process = 0;
-    ::GetWindowThreadProcessId(window, &process);
-    return process == ::GetCurrentProcessId() ? nullptr : window;
+    return window && ::GetWindowThreadProcessId(window, &process) && process == ::GetCurrentProcessId();
 }
 
 bool bringToForeground(HWND window) {

@@ -7,9 +7,8 @@
 
 namespace pickora::win {
 
-// The foreground window when it belongs to another process; nullptr when it is one of ours or
-// there is none.
-HWND foregroundWindowOfOthers();
+// Whether a window belongs to this process (never one to type a pick into).
+bool belongsToThisProcess(HWND window);
 
 // Asks for `window` to come to the foreground; false when it is gone. Whether it came shows in
 // GetForegroundWindow(), which may follow a moment later.
