@@ -254,18 +254,26 @@ QCoro::Task<bool> X11PickTyper::typeText(QString text) {
     if (!focused) co_return false;
     Display* d = typingDisplay();
     const SpareKeycode spare = findSpareKeycode(d);
+    const Window target = remembered_;
     const QList<uint> characters = text.toUcs4();
+    bool complete = true;
     for (const uint c : characters) {
         const KeySym symbol = keysymOf(char32_t(c));
         if (symbol == kNoSymbol) continue;
+        // The user may move on while we type: the rest never goes to another window.
+        if (activeWindow(d) != target) {
+            qCWarning(lcTyping) << "the focus moved on while typing; the rest of the pick is not typed";
+            complete = false;
+            break;
+        }
         mapKeycode(d, spare, symbol);
         pressAndRelease(d, spare.code);
         co_await QCoro::sleepFor(kKeyPause);
     }
     co_await QCoro::sleepFor(kSettle);
     mapKeycode(d, spare, kNoSymbol);
-    qCDebug(lcTyping) << "typed" << characters.size() << "characters";
-    co_return true;
+    if (complete) qCDebug(lcTyping) << "typed" << characters.size() << "characters";
+    co_return complete;
 }
 
 QCoro::Task<bool> X11PickTyper::pasteShortcut() {
