@@ -34,6 +34,7 @@ bool connectPlatform(const AppContext& context, QString& missing) {
     take(p.links, pickora::kLinkOpenerService);
     take(p.clipboard, pickora::kClipboardService);
     take(p.keyboard, pickora::kKeyboardStateService);
+    take(p.typer, pickora::kPickTyperService);
     take(p.packageInfo, pickora::kPackageInfoService);
     take(p.appSupport, pickora::kAppSupportService);
     take(p.startAtLogin, pickora::kStartAtLoginService);

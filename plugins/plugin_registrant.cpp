@@ -17,3 +17,7 @@ void registerPlugins(PickoraEngineRef engine) {
     registerWindowManagerPlugin(PickoraEngineGetPluginRegistrar(engine, "WindowManagerPlugin"));
     registerWindowSizingPlugin(PickoraEngineGetPluginRegistrar(engine, "WindowSizingPlugin"));
 }
+
+void pluginsBeforeShow(PickoraEngineRef engine) {
+    nativeExtensionsBeforeShow(PickoraEngineGetPluginRegistrar(engine, "NativeExtensionsPlugin"));
+}

@@ -7,6 +7,7 @@ add_library(pickora_windows_cores STATIC
   "${_cores}/native_extensions/windows/keyboard_layout.cpp"
   "${_cores}/native_extensions/windows/win32_clipboard.cpp"
   "${_cores}/native_extensions/windows/win32_keyboard_state.cpp"
+  "${_cores}/native_extensions/windows/win32_pick_typer.cpp"
   "${_cores}/platform_services/windows/app_support_folder.cpp"
   "${_cores}/platform_services/windows/run_key_start_at_login.cpp"
   "${_cores}/platform_services/windows/version_record.cpp"

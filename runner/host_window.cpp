@@ -42,6 +42,11 @@ bool HostWindow::onCreate() {
     return true;
 }
 
+void HostWindow::bringForward() {
+    if (controller_) pluginsBeforeShow(PickoraViewControllerGetEngine(controller_));
+    showWindow();
+}
+
 void HostWindow::onDestroy() {
     if (controller_) {
         PickoraViewControllerDestroy(controller_);

@@ -19,6 +19,10 @@ class HostWindow : public NativeWindow {
     explicit HostWindow(EngineProject project);
     ~HostWindow() override;
 
+    // Shows the window at a later start's request, after the plug-ins have noted the window the
+    // user was in.
+    void bringForward();
+
   protected:
     bool onCreate() override;
     void onDestroy() override;

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     HostWindow window(std::move(project));
     if (!window.create("pickora", QPoint(10, 10), QSize(1280, 720))) return 1;
     window.quitWhenDestroyed(true);
-    QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] { window.showWindow(); });
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     [&window] { window.bringForward(); });
     return app.exec();
 }

@@ -24,6 +24,8 @@ QCoro::Task<> ShortcutActions::openPickora(QWidget*) {
     WindowManager* window = platform().windowManager;
     if (!window) co_return;
     try {
+        // Before ours comes forward: a pick may be typed into the window the user was in.
+        if (PickTyper* typer = platform().typer) typer->rememberActiveWindow();
         // Each answer is taken into a variable first: GCC 12 miscompiles co_await inside conditions.
         const bool visible = co_await window->isVisible();
         if (visible) {

@@ -7,5 +7,6 @@ Q_LOGGING_CATEGORY(lcWindow, "pickora.window")
 Q_LOGGING_CATEGORY(lcClipboard, "pickora.clipboard")
 Q_LOGGING_CATEGORY(lcSettings, "pickora.settings")
 Q_LOGGING_CATEGORY(lcGif, "pickora.gif")
+Q_LOGGING_CATEGORY(lcTyping, "pickora.typing")
 
 } // namespace pickora

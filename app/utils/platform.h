@@ -20,6 +20,7 @@ struct Platform {
     LinkOpener* links = nullptr;
     Clipboard* clipboard = nullptr;
     KeyboardState* keyboard = nullptr;
+    PickTyper* typer = nullptr;
     PackageInfoSource* packageInfo = nullptr;
     AppSupport* appSupport = nullptr;
     StartAtLogin* startAtLogin = nullptr;

@@ -12,6 +12,7 @@ namespace pickora {
 
 inline constexpr char kClipboardService[] = "clipboard";
 inline constexpr char kKeyboardStateService[] = "keyboard_state";
+inline constexpr char kPickTyperService[] = "pick_typer";
 
 // The representations of one clipboard item, as the clipboard of each system names them.
 enum class ClipboardFormat { png, bmp, webp, gif, tiff, html };
@@ -39,6 +40,23 @@ class KeyboardState {
     virtual ~KeyboardState() = default;
     // The keys held down at this moment.
     virtual QSet<HeldKey> heldKeys() = 0;
+};
+
+// Hands a pick to the window the user was working in before ours came forward: the window is
+// noted as ours comes forward, and after ours has hidden it gets the focus back and the pick as
+// key presses. Nothing is typed when no window was noted or it has gone; a system without the
+// means to type (no display, no XTest) throws std::runtime_error.
+class PickTyper {
+  public:
+    virtual ~PickTyper() = default;
+    // Notes the window active now. When it is one of ours the earlier note stays (the user came
+    // from there); with no window active, none is noted.
+    virtual void rememberActiveWindow() = 0;
+    // Focuses the noted window and types `text` into it, character by character; false when
+    // there is no such window any more or it did not take the focus.
+    virtual QCoro::Task<bool> typeText(QString text) = 0;
+    // Focuses the noted window and presses the paste shortcut (Ctrl+V) there; false as above.
+    virtual QCoro::Task<bool> pasteShortcut() = 0;
 };
 
 } // namespace pickora

@@ -1,5 +1,6 @@
 #include "common/linux/x11.h"
 #include "native_extensions/linux/x11_keyboard_state.h"
+#include "native_extensions/linux/x11_pick_typer.h"
 #include "native_extensions/qt/qt_clipboard.h"
 #include "screen_geometry/qt/qt_screen_geometry.h"
 #include "support/coro.h"
@@ -7,9 +8,12 @@
 #include "support/process.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -259,4 +263,73 @@ TEST_F(NativeExtensionsX11Test, ClipboardItemIsOfferedInEveryRepresentationWithI
     // A later text copy replaces the whole item.
     ASSERT_TRUE(await(clipboard.writeText(QStringLiteral("plain"))));
     EXPECT_FALSE(clipboardTargetSeenByXclip(QStringLiteral("TARGETS")).contains("image/gif"));
+}
+
+// The typer against a real X server without a window manager: the focus is the input focus, and
+// the window to type into is an xterm whose shell copies each line to a file.
+TEST_F(NativeExtensionsX11Test, PickTyperTypesIntoTheNotedWindowAndNothingOnceItHasGone) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("typed.txt"));
+    X11PickTyper typer;
+    // Nothing noted yet: nothing typed, nothing pressed.
+    EXPECT_FALSE(await(typer.typeText(QStringLiteral("x"))));
+    EXPECT_FALSE(await(typer.pasteShortcut()));
+
+    // Our own window is never noted.
+    QWidget ours;
+    ours.resize(200, 100);
+    ours.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+    ours.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ours));
+    typer.rememberActiveWindow();
+    EXPECT_FALSE(await(typer.typeText(QStringLiteral("x"))));
+
+    QProcess xterm;
+    xterm.setProcessEnvironment([] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return environment;
+    }());
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-u8"), QStringLiteral("-title"), QStringLiteral("typing-target"),
+                 QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("exec cat > \"$0\""), file});
+    ASSERT_TRUE(xterm.waitForStarted());
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto found = runProgram(QStringLiteral("xdotool"),
+                                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral("^typing-target$")});
+            window = QString::fromUtf8(found.output).section(QLatin1Char('\n'), 0, 0).trimmed();
+            return !window.isEmpty();
+        },
+        10000));
+    ASSERT_EQ(runProgram(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
+                  .exitCode,
+              0);
+    typer.rememberActiveWindow();
+
+    // Back in our window, as after the hot key; the pick goes to the xterm all the same.
+    ours.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ours));
+    ours.hide();
+    const QString pick = QStringLiteral("(╯°□°）╯︵ ┻━┻ é 🍕\n");
+    EXPECT_TRUE(await(typer.typeText(pick)));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile typed(file);
+            return typed.open(QIODevice::ReadOnly) && QString::fromUtf8(typed.readAll()) == pick;
+        },
+        5000));
+
+    // Gone: nothing is typed, and the program goes on.
+    xterm.kill();
+    xterm.waitForFinished();
+    QTest::qWait(200);
+    EXPECT_FALSE(await(typer.typeText(QStringLiteral("x"))));
+    EXPECT_FALSE(await(typer.pasteShortcut()));
 }

@@ -62,7 +62,7 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
     for (const char* name :
          {kPackageInfoService, kAppSupportService, kStartAtLoginService, kStoreEngineService,
           kScreenGeometryService, kClipboardService, kKeyboardStateService, kSystemThemeService,
-          kLinkOpenerService, kWindowManagerService, kWindowSizingService})
+          kLinkOpenerService, kWindowManagerService, kWindowSizingService, kPickTyperService})
         EXPECT_TRUE(services.contains(name)) << name;
 
     // Each pointer is usable as its interface (the window manager's object is also a QObject).
@@ -86,6 +86,10 @@ TEST(PluginRegistrationTest, AppFindsEveryServiceThroughTheEngine) {
     EXPECT_FALSE(await(services.get<LinkOpener>(kLinkOpenerService)->open(QUrl(QStringLiteral("file:///")))));
     EXPECT_FALSE(await(services.get<ScreenGeometry>(kScreenGeometryService)->allDisplays()).isEmpty());
     services.get<KeyboardState>(kKeyboardStateService)->heldKeys();
+    // Our own window is active: nothing is noted, so nothing is typed.
+    auto* typer = services.get<PickTyper>(kPickTyperService);
+    typer->rememberActiveWindow();
+    EXPECT_FALSE(await(typer->typeText(QStringLiteral("x"))));
     await(services.get<SystemTheme>(kSystemThemeService)->accentColor());
     EXPECT_TRUE(await(services.get<Clipboard>(kClipboardService)->writeText(QStringLiteral("ok"))));
     controller.reset(); // the view goes with its controller, before the host window

@@ -275,6 +275,58 @@ TEST_F(EmojiTabTest, WithAControlKeyHeldPicksKeepTheWindowAndReplaceTheClipboard
     }
 }
 
+TEST_F(EmojiTabTest, WithTypingOnAPickThatHidesIsTypedIntoThePreviousWindowAfterTheHide) {
+    struct Case {
+        const char* name;
+        bool typingOn;
+        QSet<HeldKey> held;
+        bool typerFails;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"on", true, {}, false, true},
+        {"on, shift held", true, {HeldKey::shift}, false, true},
+        {"on, control held: the window stays", true, {HeldKey::controlLeft}, false, false},
+        {"off", false, {}, false, false},
+        {"on, the typing fails", true, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickSettings picking(&fake.stores.store(QStringLiteral("pickora.config")));
+        setPickSettings(&picking);
+        picking.setTypeIntoPreviousWindow(c.typingOn);
+        fake.windowManager.visible = fake.windowManager.focused = true;
+        fake.keyboard.held = c.held;
+        fake.typer.typed.clear();
+        if (c.typerFails)
+            fake.fail(QStringLiteral("typer.typeText"));
+        else
+            fake.succeed(QStringLiteral("typer.typeText"));
+        Pickora pickora;
+        showActive(pickora);
+        Emoji* tab = shownTab<Emoji>(pickora);
+        searchAndEnterGrid(tab, QStringLiteral("pizza"));
+        fake.log.clear();
+        QTest::keyClick(tab->grid(), Qt::Key_Return);
+        // The clipboard holds the pick whatever becomes of the typing.
+        EXPECT_EQ(fake.clipboard.text, QStringLiteral("🍕"));
+        if (c.typed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.typer.typed.isEmpty(); }, 2000));
+            EXPECT_EQ(fake.typer.typed, QStringList{QStringLiteral("🍕")});
+            const QStringList& log = fake.log.entries();
+            EXPECT_LT(log.indexOf(QStringLiteral("windowManager.hide")),
+                      log.indexOf(QStringLiteral("typer.typeText 🍕")))
+                << "typed only once the window has gone";
+        } else {
+            QTest::qWait(100);
+            EXPECT_TRUE(fake.typer.typed.isEmpty());
+            EXPECT_EQ(fake.log.count(QStringLiteral("typer.typeText 🍕")), c.typerFails ? 1 : 0);
+        }
+        EXPECT_EQ(fake.typer.pastes, 0);
+        setPickSettings(nullptr);
+    }
+}
+
 // A key event as the window system delivers it, auto-repeats included.
 void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, bool autoRepeat = false,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -334,6 +334,33 @@ TEST_F(GifTabTest, ControlClickCopiesAndKeepsTheWindowAPlainClickHidesIt) {
     EXPECT_EQ(services.mediaRequests(), downloads) << "a copy makes no request";
 }
 
+TEST_F(GifTabTest, WithTypingOnAPickThatHidesIsPastedIntoThePreviousWindow) {
+    PickSettings picking(&fake.stores.store(QStringLiteral("pickora.config")));
+    setPickSettings(&picking);
+    picking.setTypeIntoPreviousWindow(true);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20 && tileReady(0); }));
+    // With Control held the window stays and nothing is pasted.
+    fake.keyboard.held = {HeldKey::control};
+    QTest::mouseClick(tab->grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(0));
+    ASSERT_TRUE(waitUntil([&] { return fake.clipboard.itemsWritten == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(fake.typer.pastes, 0);
+
+    fake.keyboard.held = {};
+    fake.log.clear();
+    QTest::mouseClick(tab->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    ASSERT_TRUE(waitUntil([&] { return fake.typer.pastes == 1; }));
+    EXPECT_EQ(fake.clipboard.itemsWritten, 2);
+    EXPECT_TRUE(fake.typer.typed.isEmpty()) << "a GIF is pasted, never typed";
+    const QStringList& log = fake.log.entries();
+    EXPECT_LT(log.indexOf(QStringLiteral("clipboard.writeItem ") + shown()[0].section('/', -1)),
+              log.indexOf(QStringLiteral("windowManager.hide")));
+    EXPECT_LT(log.indexOf(QStringLiteral("windowManager.hide")),
+              log.indexOf(QStringLiteral("typer.pasteShortcut")));
+    setPickSettings(nullptr);
+}
+
 TEST_F(GifTabTest, EnterOnTheFirstTileCopiesItEscapeReturnsToTheField) {
     open();
     ASSERT_TRUE(waitUntil([&] { return shown().size() == 20 && tileReady(0); }));

@@ -18,7 +18,7 @@ namespace pickora::testing {
 class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // No store or shortcut table is left over from an earlier case.
+        // No store, shortcut table or picking settings are left over from an earlier case.
         appStores() = {};
         setShortcutNotifier(nullptr);
         setPickSettings(nullptr);

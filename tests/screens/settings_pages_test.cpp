@@ -93,8 +93,9 @@ TEST_F(SettingsPagesTest, SettingsShowsItsRowsAndTheSwitchWaitsForTheAnswer) {
     QStringList rows;
     for (const SettingsRow* row : page->findChildren<SettingsRow*>())
         rows << row->text();
-    EXPECT_EQ(rows, (QStringList{"Launch at startup", "Show recent picks", "Clear recent picks", "Skin tone",
-                                 "Keyboard shortcuts", "About"}));
+    EXPECT_EQ(rows,
+              (QStringList{"Launch at startup", "Type the pick into the previous window", "Show recent picks",
+                           "Clear recent picks", "Skin tone", "Keyboard shortcuts", "About"}));
     EXPECT_FALSE(page->startAtLoginSwitch()->isEnabled());
     EXPECT_FALSE(page->startAtLoginSwitch()->isChecked());
     // Clicking before the answer does nothing.
@@ -149,6 +150,38 @@ TEST_F(SettingsPagesTest, AFailedChangeLeavesTheSwitchShowingTheRealStateWithout
     EXPECT_EQ(page->findChildren<QLabel*>().size(), labels);
 }
 
+TEST_F(SettingsPagesTest, TypingSwitchShowsTheStoredSettingAndKeepsEachChange) {
+    const QString key = QStringLiteral("typeIntoPreviousWindow");
+    config->values.insert(key, QCborValue(true));
+    fake.context.gate.close();
+    Settings* page = open(new Settings);
+    SettingSwitch* typing = page->typeIntoPreviousWindowSwitch();
+    // Inoperable until the store has answered.
+    EXPECT_FALSE(typing->isEnabled());
+    fake.context.gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing->isEnabled(); }, 2000));
+    EXPECT_TRUE(typing->isChecked());
+
+    // The switch, the row around it and Space on the focused switch each turn it over.
+    QTest::mouseClick(typing, Qt::LeftButton);
+    EXPECT_FALSE(typing->isChecked());
+    EXPECT_EQ(config->values.value(key), QCborValue(false));
+    QTest::mouseClick(typing->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_TRUE(typing->isChecked());
+    EXPECT_EQ(config->values.value(key), QCborValue(true));
+    typing->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(typing, Qt::Key_Space);
+    EXPECT_FALSE(typing->isChecked());
+    EXPECT_FALSE(pickSettings().typeIntoPreviousWindow());
+
+    // What the store keeps is what the next start reads.
+    PickSettings nextStart(config);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextStart.isLoaded(); }, 2000));
+    EXPECT_FALSE(nextStart.typeIntoPreviousWindow());
+    EXPECT_TRUE(fake.log.matching(QStringLiteral("startAtLogin.enable")).isEmpty())
+        << "the other switch stays";
+}
+
 TEST_F(SettingsPagesTest, RowsLeadToTheirPagesAndBackButtonsReturn) {
     makeNotifier();
     Settings* page = open(new Settings);
@@ -198,6 +231,11 @@ TEST_F(SettingsPagesTest, PagesAreReachedByKeyboard) {
     QTest::keyClick(page, Qt::Key_Down);
     EXPECT_TRUE(page->startAtLoginSwitch()->hasFocus());
     QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Down);
+    EXPECT_TRUE(page->typeIntoPreviousWindowSwitch()->hasFocus());
+    QTest::keyClick(page->typeIntoPreviousWindowSwitch(), Qt::Key_Up);
+    EXPECT_TRUE(page->startAtLoginSwitch()->hasFocus());
+    QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Down);
+    QTest::keyClick(page->typeIntoPreviousWindowSwitch(), Qt::Key_Down);
     ASSERT_TRUE(page->recentPicksSwitch()->hasFocus());
     // With no recent pick kept, the clear row is off and the focus passes it by.
     EXPECT_FALSE(page->clearRecentRow()->isEnabled());

@@ -87,15 +87,22 @@ TEST_F(ShortcutsTest, InitializeRegistersTheHotKeyWhichBringsTheWindowForward) {
         QStringList calls;
     };
     const Case cases[] = {
-        {"hidden", false, false, {"windowManager.isVisible", "windowManager.show", "windowManager.focus"}},
+        // The window the user is in is noted first, for typing picks into.
+        {"hidden",
+         false,
+         false,
+         {"typer.rememberActiveWindow", "windowManager.isVisible", "windowManager.show",
+          "windowManager.focus"}},
         {"behind another window",
          true,
          false,
-         {"windowManager.isVisible", "windowManager.isFocused", "windowManager.focus"}},
+         {"typer.rememberActiveWindow", "windowManager.isVisible", "windowManager.isFocused",
+          "windowManager.focus"}},
         {"visible and focused",
          true,
          true,
-         {"windowManager.isVisible", "windowManager.isFocused", "windowManager.show", "windowManager.focus"}},
+         {"typer.rememberActiveWindow", "windowManager.isVisible", "windowManager.isFocused",
+          "windowManager.show", "windowManager.focus"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -305,6 +305,22 @@ QSet<HeldKey> FakeKeyboardState::heldKeys() {
     return held;
 }
 
+void FakePickTyper::rememberActiveWindow() {
+    c_.enterNow(QStringLiteral("typer.rememberActiveWindow"));
+}
+
+QCoro::Task<bool> FakePickTyper::typeText(QString text) {
+    co_await c_.enter(QStringLiteral("typer.typeText"), text);
+    if (result) typed.append(text);
+    co_return result;
+}
+
+QCoro::Task<bool> FakePickTyper::pasteShortcut() {
+    co_await c_.enter(QStringLiteral("typer.pasteShortcut"));
+    if (result) ++pastes;
+    co_return result;
+}
+
 QCoro::Task<PackageInfo> FakePackageInfoSource::packageInfo() {
     co_await c_.enter(QStringLiteral("packageInfo.packageInfo"));
     co_return PackageInfo(info);
@@ -393,6 +409,7 @@ FakePlatform::FakePlatform() : previous_(platform()) {
     p.links = &links;
     p.clipboard = &clipboard;
     p.keyboard = &keyboard;
+    p.typer = &typer;
     p.packageInfo = &packageInfo;
     p.appSupport = &appSupport;
     p.startAtLogin = &startAtLogin;

@@ -186,6 +186,22 @@ class FakeKeyboardState : public KeyboardState {
     FakeContext& c_;
 };
 
+// Records what would be typed: "typer.rememberActiveWindow", "typer.typeText 🍕",
+// "typer.pasteShortcut". `result` is the answer of the typing calls.
+class FakePickTyper : public PickTyper {
+  public:
+    explicit FakePickTyper(FakeContext& context) : c_(context) {}
+    bool result = true;
+    QStringList typed; // the texts typed, in order
+    int pastes = 0;
+    void rememberActiveWindow() override;
+    QCoro::Task<bool> typeText(QString text) override;
+    QCoro::Task<bool> pasteShortcut() override;
+
+  private:
+    FakeContext& c_;
+};
+
 class FakePackageInfoSource : public PackageInfoSource {
   public:
     explicit FakePackageInfoSource(FakeContext& context) : c_(context) {}
@@ -273,6 +289,7 @@ class FakePlatform {
     FakeLinkOpener links{context};
     FakeClipboard clipboard{context};
     FakeKeyboardState keyboard{context};
+    FakePickTyper typer{context};
     FakePackageInfoSource packageInfo{context};
     FakeAppSupport appSupport{context};
     FakeStartAtLogin startAtLogin{context};

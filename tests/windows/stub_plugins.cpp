@@ -58,6 +58,7 @@ void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
     static StubHotKeys hotKeys;
     PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &StubHotKeys::delegate, &hotKeys);
 }
+void nativeExtensionsBeforeShow(PickoraPluginRegistrarRef) {}
 void registerSystemThemePlugin(PickoraPluginRegistrarRef) {}
 void registerLinkOpenerPlugin(PickoraPluginRegistrarRef) {}
 void registerWindowManagerPlugin(PickoraPluginRegistrarRef) {}

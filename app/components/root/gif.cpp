@@ -4,6 +4,7 @@
 #include "collections/env.h"
 #include "components/root/gif_tiles.h"
 #include "components/root/notice.h"
+#include "components/root/pick_typing.h"
 #include "components/root/picker_tab.h"
 #include "components/root/waypoint.h"
 #include "components/ui/icons.h"
@@ -458,7 +459,7 @@ QCoro::Task<> Gif::copyGif(int row) {
         layout->addWidget(noticeLabel(row, QStringLiteral("Copied to clipboard!")));
         return row;
     });
-    hideUnlessControlHeld(this);
+    if (hideUnlessControlHeld(this)) pasteIntoPreviousWindow();
 }
 
 } // namespace pickora

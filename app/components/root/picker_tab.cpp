@@ -1,6 +1,7 @@
 #include "picker_tab.h"
 
 #include "components/root/notice.h"
+#include "components/root/pick_typing.h"
 #include "hooks/use_window_listeners.h"
 #include "intents/close_window_intent.h"
 #include "theme.h"
@@ -226,14 +227,15 @@ void PickerTab::pick(ResultModel* model, int index, const std::function<QWidget*
                   lcSettings(),
                   "Keeping the recent pick"); // not awaited
     NoticeQueue::of(this).show(notice);
-    hideUnlessControlHeld(this);
+    if (hideUnlessControlHeld(this)) typeIntoPreviousWindow(text);
 }
 
-void hideUnlessControlHeld(const QWidget* context) {
+bool hideUnlessControlHeld(const QWidget* context) {
     const QSet<HeldKey> held = platform().keyboard->heldKeys();
     const bool control = held.contains(HeldKey::control) || held.contains(HeldKey::controlLeft) ||
                          held.contains(HeldKey::controlRight);
     if (!control) Actions::invoke(context, CloseWindowIntent{});
+    return !control;
 }
 
 } // namespace pickora

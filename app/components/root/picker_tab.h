@@ -28,8 +28,8 @@ void joinSearchAndGrid(QLineEdit* search, ResultGrid* grid, ResultGrid* above = 
                        ResultGrid* below = nullptr);
 
 // After a pick: the window hides, unless a Control key is held, so that several picks can be
-// made in a row.
-void hideUnlessControlHeld(const QWidget* context);
+// made in a row. Answers whether it asked to hide.
+bool hideUnlessControlHeld(const QWidget* context);
 
 // A search field over a grid of results: typing re-ranks, Arrow Down or Enter moves into the
 // grid, Enter or a click picks (to the clipboard, with a notice), Escape goes back to the field.

@@ -133,6 +133,17 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
         painter.drawRect(QRectF(8, 14.6, 8, 1.6));
         break;
     }
+    case Icon::typing: { // a line of text typed up to the I-beam caret
+        stroke.setWidthF(1.8);
+        painter.setPen(stroke);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(QPointF(3, 12), QPointF(7, 12));
+        painter.drawLine(QPointF(10, 12), QPointF(14, 12));
+        painter.drawLine(QPointF(19, 5), QPointF(19, 19));
+        painter.drawLine(QPointF(16.5, 5), QPointF(21.5, 5));
+        painter.drawLine(QPointF(16.5, 19), QPointF(21.5, 19));
+        break;
+    }
     case Icon::info: {
         painter.setPen(stroke);
         painter.setBrush(Qt::NoBrush);

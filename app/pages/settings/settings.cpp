@@ -98,23 +98,24 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
         if (now && rows->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 0, 10);
     });
 
-    auto* launchRow = new SettingsRow(Icon::power, tr("Launch at startup"), this);
-    launchRow->setObjectName(QStringLiteral("launchAtStartupRow"));
-    // The switch takes the keyboard; the row only passes clicks on to it.
-    launchRow->setFocusPolicy(Qt::NoFocus);
-    switch_ = new SettingSwitch(launchRow);
-    switch_->setObjectName(QStringLiteral("launchAtStartupSwitch"));
-    switch_->setAccessibleName(tr("Launch at startup"));
+    switch_ = addSwitchRow(list, Icon::power, tr("Launch at startup"), QStringLiteral("launchAtStartup"));
     // Off and inoperable until the registration has answered.
     switch_->setEnabled(false);
-    launchRow->setTrailing(switch_);
-    connect(launchRow, &QAbstractButton::clicked, switch_, [this] {
-        if (switch_->isEnabled()) switch_->click();
-    });
     connect(switch_, &QAbstractButton::clicked, this, [this] {
         toggleStartAtLogin(); // started, not awaited
     });
-    list->addWidget(launchRow);
+
+    typeSwitch_ = addSwitchRow(list, Icon::typing, tr("Type the pick into the previous window"),
+                               QStringLiteral("typeIntoPreviousWindow"));
+    connect(typeSwitch_, &QAbstractButton::clicked, this, [] {
+        // The switch follows through `changed`; a failed write is logged by the settings.
+        PickSettings& settings = pickSettings();
+        settings.setTypeIntoPreviousWindow(!settings.typeIntoPreviousWindow()); // not awaited
+    });
+    PickSettings& picking = pickSettings();
+    connect(&picking, &PickSettings::changed, this, &Settings::showTypeIntoPreviousWindow);
+    connect(&picking, &PickSettings::loaded, this, &Settings::showTypeIntoPreviousWindow);
+    showTypeIntoPreviousWindow();
 
     addPickingRows(list);
 
@@ -132,29 +133,41 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
     list->addStretch(1);
     aboutRow_ = about;
 
-    setTabOrder(switch_, recentSwitch_);
+    setTabOrder(switch_, typeSwitch_);
+    setTabOrder(typeSwitch_, recentSwitch_);
     setTabOrder(recentSwitch_, clearRecentRow_);
     setTabOrder(clearRecentRow_, skinToneRow_);
     setTabOrder(skinToneRow_, shortcuts);
     setTabOrder(shortcuts, about);
 }
 
+// A row that ends in a switch, named `name` + "Row" and `name` + "Switch". The switch takes the
+// keyboard; the row only passes clicks on to it.
+SettingSwitch* Settings::addSwitchRow(QVBoxLayout* list, Icon icon, const QString& title,
+                                      const QString& name) {
+    auto* row = new SettingsRow(icon, title, this);
+    row->setObjectName(name + QStringLiteral("Row"));
+    row->setFocusPolicy(Qt::NoFocus);
+    auto* toggle = new SettingSwitch(row);
+    toggle->setObjectName(name + QStringLiteral("Switch"));
+    toggle->setAccessibleName(title);
+    row->setTrailing(toggle);
+    connect(row, &QAbstractButton::clicked, toggle, [toggle] {
+        if (toggle->isEnabled()) toggle->click();
+    });
+    list->addWidget(row);
+    return toggle;
+}
+
 void Settings::addPickingRows(QVBoxLayout* list) {
     PickSettings& settings = pickSettings();
 
-    auto* recentRow = new SettingsRow(Icon::clock, tr("Show recent picks"), this);
-    recentRow->setObjectName(QStringLiteral("showRecentPicksRow"));
-    recentRow->setFocusPolicy(Qt::NoFocus);
-    recentSwitch_ = new SettingSwitch(recentRow);
-    recentSwitch_->setObjectName(QStringLiteral("showRecentPicksSwitch"));
-    recentSwitch_->setAccessibleName(tr("Show recent picks"));
-    recentRow->setTrailing(recentSwitch_);
-    connect(recentRow, &QAbstractButton::clicked, recentSwitch_, &QAbstractButton::click);
+    recentSwitch_ =
+        addSwitchRow(list, Icon::clock, tr("Show recent picks"), QStringLiteral("showRecentPicks"));
     connect(recentSwitch_, &QAbstractButton::clicked, this, [] {
         ignoreFailure(pickSettings().setShowRecentPicks(!pickSettings().showRecentPicks()), lcSettings(),
                       "Keeping the recent picks setting");
     });
-    list->addWidget(recentRow);
 
     auto* clear = new SettingsRow(Icon::clock, tr("Clear recent picks"), this);
     clear->setObjectName(QStringLiteral("clearRecentPicksRow"));
@@ -199,7 +212,9 @@ void Settings::keyPressEvent(QKeyEvent* event) {
     // With the page itself focused (as it is when it opens), the arrows enter the list; within
     // it the rows pass the focus on themselves.
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
-        (switch_->isEnabled() ? static_cast<QWidget*>(switch_) : shortcutsRow_)->setFocus(Qt::TabFocusReason);
+        QWidget* first = switch_->isEnabled() ? static_cast<QWidget*>(switch_) : typeSwitch_;
+        if (!first->isEnabled()) first = shortcutsRow_;
+        first->setFocus(Qt::TabFocusReason);
         return;
     }
     if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
@@ -207,6 +222,13 @@ void Settings::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Settings::showTypeIntoPreviousWindow() {
+    // Off and inoperable until the stored value has been read.
+    const PickSettings& picking = pickSettings();
+    typeSwitch_->setEnabled(picking.isLoaded());
+    typeSwitch_->setChecked(picking.typeIntoPreviousWindow());
 }
 
 void Settings::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collections/skin_tone.h"
+#include "components/ui/icons.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -26,14 +27,15 @@ class SettingSwitch : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The settings page: start at login, the recent picks and the skin tone, and the ways to the
-// keyboard shortcuts and about pages.
+// The settings page: start at login, typing picks into the previous window, the recent picks and
+// the skin tone, and the ways to the keyboard shortcuts and about pages.
 class Settings : public QWidget {
     Q_OBJECT
   public:
     explicit Settings(QWidget* parent = nullptr);
 
     SettingSwitch* startAtLoginSwitch() const { return switch_; }
+    SettingSwitch* typeIntoPreviousWindowSwitch() const { return typeSwitch_; }
     QAbstractButton* shortcutsRow() const { return shortcutsRow_; }
     QAbstractButton* aboutRow() const { return aboutRow_; }
     SettingSwitch* recentPicksSwitch() const { return recentSwitch_; }
@@ -51,12 +53,15 @@ class Settings : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    SettingSwitch* addSwitchRow(QVBoxLayout* list, Icon icon, const QString& title, const QString& name);
     void addPickingRows(QVBoxLayout* list);
     void showPickSettings();
     QCoro::Task<> readStartAtLogin();
     QCoro::Task<> toggleStartAtLogin();
+    void showTypeIntoPreviousWindow();
 
     SettingSwitch* switch_;
+    SettingSwitch* typeSwitch_;
     QAbstractButton* shortcutsRow_;
     QAbstractButton* aboutRow_;
     SettingSwitch* recentSwitch_;

@@ -4,6 +4,7 @@
 #include "native_extensions/hot_key_manager.h"
 #include "native_extensions/linux/x11_hot_key_manager.h"
 #include "native_extensions/linux/x11_keyboard_state.h"
+#include "native_extensions/linux/x11_pick_typer.h"
 #include "native_extensions/qt/qt_clipboard.h"
 
 void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
@@ -12,7 +13,15 @@ void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
                                        std::make_shared<plugins::QtClipboard>());
     plugins::publishService<KeyboardState>(registrar, kKeyboardStateService,
                                            std::make_shared<plugins::X11KeyboardState>());
+    plugins::publishService<PickTyper>(registrar, kPickTyperService,
+                                       std::make_shared<plugins::X11PickTyper>());
     // The hot keys and the keyboard layout answer on their channel; the manager lives with it.
     if (auto* channel = engine::registrarChannel(registrar, QString::fromLatin1(hotkeys::kChannel)))
         new plugins::X11HotKeyManager(channel);
+}
+
+void nativeExtensionsBeforeShow(PickoraPluginRegistrarRef registrar) {
+    using namespace pickora;
+    if (auto* typer = engine::registrarServices(registrar).get<PickTyper>(kPickTyperService))
+        typer->rememberActiveWindow();
 }

@@ -1,6 +1,6 @@
-// The native extensions on Windows: the clipboard and the keyboard state over their Win32 cores,
-// and the native hot-key service behind the "HotKeyManager" channel, fed by WM_HOTKEY at the
-// runner's window.
+// The native extensions on Windows: the clipboard, the keyboard state and the pick typer over
+// their Win32 cores, and the native hot-key service behind the "HotKeyManager" channel, fed by WM_HOTKEY at
+// the runner's window.
 #include "native_extensions/native_extensions_plugin.h"
 
 #include "common/log.h"
@@ -11,10 +11,14 @@
 #include "native_extensions/windows/keyboard_layout.h"
 #include "native_extensions/windows/win32_clipboard.h"
 #include "native_extensions/windows/win32_keyboard_state.h"
+#include "native_extensions/windows/win32_pick_typer.h"
 
 #include <QVariantMap>
+#include <qcoro/qcorotimer.h>
 
+#include <chrono>
 #include <optional>
+#include <string>
 
 namespace pickora::plugins {
 
@@ -67,6 +71,54 @@ class WindowsKeyboardState final : public KeyboardState {
         if (held.meta) keys << HeldKey::meta;
         return keys;
     }
+};
+
+// Notes the foreground window of another program as ours comes forward, and types into it with
+// SendInput once it is in front again.
+class WindowsPickTyper final : public PickTyper {
+  public:
+    void rememberActiveWindow() override {
+        HWND window = ::GetForegroundWindow();
+        // Our own window in front leaves the earlier note: the user came from there.
+        if (!win::belongsToThisProcess(window)) remembered_ = window;
+    }
+    QCoro::Task<bool> typeText(QString text) override {
+        const bool focused = co_await focusRemembered();
+        if (!focused) co_return false;
+        co_return send(win::typingInputs(text.toStdWString()));
+    }
+    QCoro::Task<bool> pasteShortcut() override {
+        const bool focused = co_await focusRemembered();
+        if (!focused) co_return false;
+        co_return send(win::pasteInputs());
+    }
+
+  private:
+    static bool send(std::vector<INPUT> inputs) {
+        if (win::sendInputs(std::move(inputs))) return true;
+        qCWarning(lcTyping) << "the system did not take all the key presses";
+        return false;
+    }
+    QCoro::Task<bool> focusRemembered() {
+        using namespace std::chrono_literals;
+        HWND target = remembered_;
+        if (!win::bringToForeground(target)) {
+            qCInfo(lcTyping) << "no window of another program to type into";
+            remembered_ = nullptr;
+            co_return false;
+        }
+        // The system may take a moment to put it in front.
+        for (int tries = 0; ::GetForegroundWindow() != target; ++tries) {
+            if (tries == 75 || !::IsWindow(target)) {
+                qCWarning(lcTyping) << "the window active before ours did not come to the foreground";
+                co_return false;
+            }
+            co_await QCoro::sleepFor(20ms);
+        }
+        co_return true;
+    }
+
+    HWND remembered_ = nullptr;
 };
 
 // The native side of "HotKeyManager": "createHotKey" answers the handle or nothing,
@@ -125,7 +177,14 @@ void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora::plugins;
     publishService<Clipboard>(registrar, kClipboardService, std::make_shared<WindowsClipboard>(registrar));
     publishService<KeyboardState>(registrar, kKeyboardStateService, std::make_shared<WindowsKeyboardState>());
+    publishService<PickTyper>(registrar, kPickTyperService, std::make_shared<WindowsPickTyper>());
     // Hot keys live until the process ends, as the app expects of them.
     static HotKeyChannel* hotKeys = new HotKeyChannel(registrar);
     (void)hotKeys;
+}
+
+void nativeExtensionsBeforeShow(PickoraPluginRegistrarRef registrar) {
+    using namespace pickora;
+    if (auto* typer = engine::registrarServices(registrar).get<PickTyper>(kPickTyperService))
+        typer->rememberActiveWindow();
 }
