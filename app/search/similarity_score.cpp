@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // The weighted ratio is quadratic in its inputs and runs over the whole emoji table on every
@@ -131,10 +132,18 @@ struct RowMasks {
     const char16_t* chars;     // the row's characters in number order, from number 1
     const uint64_t* masks;     // by number times ScoreText::kMaskKinds; number 0 is empty
     size_t count;
+    // The table's masks by ASCII character and this row's place in them plus the kind, if any.
+    const std::array<const uint64_t*, 128>* columns = nullptr;
+    size_t columnAt = 0;
 
     uint64_t of(char16_t c) const {
-        if (c < 128) [[likely]]
+        if (c < 128) [[likely]] {
+            if (columns) {
+                const uint64_t* column = (*columns)[c];
+                return column ? column[columnAt] : 0;
+            }
             return masks[asciiIndex[c] * ScoreText::kMaskKinds];
+        }
         for (size_t k = 0; k < count; ++k)
             if (chars[k] == c) return masks[(k + 1) * ScoreText::kMaskKinds];
         return 0;
@@ -752,12 +761,15 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     // With the row as the pattern, a pass over the query gives the common length with every prefix
     // of the row, which narrows the row's windows later.
     const Side& querySide = b.side(0);
+    auto rowMasks = [&](size_t kind) {
+        return detail::RowMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data() + kind,
+                                a.maskChars_.size(), a.columns_,          a.columnBase_ + kind};
+    };
     const bool rowPattern = a.textMasks_ && tb.size() <= ta.size();
     uint64_t prefixGains = 0;
     size_t common;
     if (rowPattern) {
-        const detail::RowMasks row{a.maskIndex_.data(), a.maskChars_.data(),
-                                   a.masks_.data() + ScoreText::kText, a.maskChars_.size()};
+        const detail::RowMasks row = rowMasks(ScoreText::kText);
         prefixGains = ~rowPatternPass(querySide, row, false) &
                       (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
         common = bitCount(prefixGains);
@@ -817,19 +829,52 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     };
     const bool hasMasks = !a.masks_.empty();
     const bool hasTextMasks = a.textMasks_;
-    const detail::RowMasks textMasks{a.maskIndex_.data(), a.maskChars_.data(),
-                                     a.masks_.data() + ScoreText::kTextBack, a.maskChars_.size()};
+    const detail::RowMasks textMasks = rowMasks(ScoreText::kTextBack);
     boundedPartial(ta, 0, common, scaleKind, rowPattern ? &prefixGains : nullptr,
                    hasTextMasks ? &textMasks : nullptr);
-    const detail::RowMasks sortedMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data(),
-                                       a.maskChars_.size()};
-    const detail::RowMasks distinctMasks{a.maskIndex_.data(), a.maskChars_.data(),
-                                         a.masks_.data() + ScoreText::kDistinctBack, a.maskChars_.size()};
+    const detail::RowMasks sortedMasks = rowMasks(ScoreText::kSortedBack);
+    const detail::RowMasks distinctMasks = rowMasks(ScoreText::kDistinctBack);
     boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &sortedMasks : nullptr);
     // Without repeated words on either side the distinct words are the sorted text again.
     if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_))
         boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &distinctMasks : nullptr);
     return int(roundHalfUp(best));
+}
+
+ScoreTable::ScoreTable(const std::vector<std::u16string>& texts) {
+    for (const auto& text : texts)
+        rows_.emplace_back(text);
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        ScoreText& t = rows_[row];
+        for (size_t k = 0; k < t.maskChars_.size(); ++k) {
+            const char16_t c = t.maskChars_[k];
+            if (c >= 128) continue;
+            if (storage_[c].empty()) storage_[c].assign(rows_.size() * ScoreText::kMaskKinds, 0);
+            std::copy_n(t.masks_.begin() + ptrdiff_t((k + 1) * ScoreText::kMaskKinds), ScoreText::kMaskKinds,
+                        storage_[c].begin() + ptrdiff_t(row * ScoreText::kMaskKinds));
+        }
+    }
+    for (size_t c = 0; c < 128; ++c)
+        columns_[c] = storage_[c].empty() ? nullptr : storage_[c].data();
+    for (size_t row = 0; row < rows_.size(); ++row)
+        rows_[row].columns_ = &columns_, rows_[row].columnBase_ = row * ScoreText::kMaskKinds;
+}
+
+int ScoreTable::scoreAbove(size_t i, const ScoreText& query, int floor) const {
+    // The row object first, then (once it has arrived) the words and text it points at.
+    constexpr size_t kObjectAhead = 8, kDataAhead = 4;
+    if (i + kObjectAhead < rows_.size()) {
+        const auto* object = reinterpret_cast<const char*>(&rows_[i + kObjectAhead]);
+        for (size_t offset = 0; offset < offsetof(ScoreText, maskIndex_); offset += 64)
+            __builtin_prefetch(object + offset);
+    }
+    if (i + kDataAhead < rows_.size()) {
+        const ScoreText& ahead = rows_[i + kDataAhead];
+        __builtin_prefetch(ahead.set_.data());
+        __builtin_prefetch(ahead.text_.data());
+        __builtin_prefetch(ahead.text_.data() + 32);
+    }
+    return similarityScoreAbove(rows_[i], query, floor);
 }
 
 int similarityScore(std::u16string_view text, std::u16string_view query) {
