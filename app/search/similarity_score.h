@@ -41,6 +41,7 @@ class ScoreText {
     std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)
     std::u16string distinct_;              // the non-empty distinct tokens joined by blanks
     std::array<uint64_t, 2> ascii_{};      // which ASCII characters text_ holds, one bit each
+    std::array<uint64_t, 2> wordBits_{};   // one bit per non-empty word, picked by a hash of it
     bool distinctIsSorted_ = false;        // no repeated words: distinct_ equals sorted_
     // With sorted_ up to 64 long: the distinct characters of the texts, and for each the positions
     // it takes in sorted_ and in distinct_, counted from their ends, and in text_ (if that is up to
