@@ -789,15 +789,21 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     const bool rowPattern = a.textMasks_ && tb.size() <= ta.size();
     uint64_t prefixGains = 0;
     size_t common;
+    bool simpleBelowFloor = false;
     if (rowPattern) {
         const detail::RowMasks row = rowMasks(ScoreText::kText);
         prefixGains = ~rowPatternPass(querySide, row, false) &
                       (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
         common = bitCount(prefixGains);
+    } else if (roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), shorter)) <= double(floor)) {
+        // Even all of the shorter text in common leaves the simple ratio at the floor (a long
+        // query against a short row), so its pass over the query's many words is skipped: the
+        // shorter length stands in as the bound the partial ratio of the texts takes from it.
+        common = shorter, simpleBelowFloor = true;
     } else {
         common = lcsLength(querySide.forward, ta);
     }
-    double best = roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
+    double best = simpleBelowFloor ? 0.0 : roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
     // A candidate is worth computing only if its upper bound could change the rounded result.
     auto mayRaise = [&](double upper) {
         return roundHalfUp(upper) > std::max(roundHalfUp(best), double(floor));
