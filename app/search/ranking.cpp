@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 
 namespace pickora {
 namespace {
@@ -20,10 +19,11 @@ std::u16string lowerCase(std::u16string_view text) {
 
 // Prepared once per process: the rows never change, and splitting and lower-casing them on every
 // keystroke would cost more than scoring them.
-template <typename Row, typename Describe> std::deque<ScoreText> prepare(const Row& rows, Describe describe) {
-    std::deque<ScoreText> texts;
+template <typename Row, typename Describe>
+std::vector<std::u16string> describeAll(const Row& rows, Describe describe) {
+    std::vector<std::u16string> texts;
     for (const auto& row : rows)
-        texts.emplace_back(lowerCase(describe(row)));
+        texts.push_back(lowerCase(describe(row)));
     return texts;
 }
 
@@ -34,25 +34,25 @@ void appendJoined(std::u16string& out, std::span<const std::u16string_view> word
     }
 }
 
-const std::deque<ScoreText>& emojiTexts() {
-    static const auto texts = prepare(emojiTable(), [](const EmojiEntry& e) {
+const ScoreTable& emojiTexts() {
+    static const ScoreTable texts(describeAll(emojiTable(), [](const EmojiEntry& e) {
         std::u16string s(e.description);
         s += u' ';
         appendJoined(s, e.aliases);
         s += u' ';
         appendJoined(s, e.tags);
         return s;
-    });
+    }));
     return texts;
 }
 
-const std::deque<ScoreText>& emoticonTexts() {
-    static const auto texts = prepare(emoticonTable(), [](const EmoticonRow& row) {
+const ScoreTable& emoticonTexts() {
+    static const ScoreTable texts(describeAll(emoticonTable(), [](const EmoticonRow& row) {
         std::u16string s(row.description);
         s += u' ';
         appendJoined(s, row.emoticons);
         return s;
-    });
+    }));
     return texts;
 }
 
@@ -76,7 +76,7 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
     auto& byScore = scoreBuckets();
     size_t passing = 0;
     for (size_t i = 0; i < table.size(); ++i) {
-        const int score = similarityScoreAbove(texts[i], q, kRankThreshold);
+        const int score = texts.scoreAbove(i, q, kRankThreshold);
         if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
     }
     std::vector<EmojiEntry> result;
@@ -97,7 +97,7 @@ std::vector<EmoticonEntry> rankEmoticons(std::u16string_view query) {
     const ScoreText q(lowerCase(query));
     const auto& texts = emoticonTexts();
     for (size_t i = 0; i < table.size(); ++i) {
-        const int score = query.empty() ? 0 : similarityScoreAbove(texts[i], q, kRankThreshold);
+        const int score = query.empty() ? 0 : texts.scoreAbove(i, q, kRankThreshold);
         if (!query.empty() && score <= kRankThreshold) continue;
         for (auto emoticon : table[i].emoticons)
             scored.push_back({score, {emoticon, table[i].description}});

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // The weighted ratio is quadratic in its inputs and runs over the whole emoji table on every
@@ -79,10 +80,18 @@ struct Side {
     View text;
     PatternMask forward, backward;
     std::array<int32_t, 256> need{};
-    int madeFor = -1; // the partial ratio kFull and kSuffix were made for
+    // The thresholds of the partial ratio they were last made for.
     size_t kFull = 0;
-    std::vector<size_t> kSuffix; // by piece length, below the text's length
-    size_t kPiece = SIZE_MAX;    // the least kSuffix[p] that p characters can hold
+    const size_t* kSuffix = nullptr; // by piece length, below the text's length
+    size_t kPiece = SIZE_MAX;        // the least kSuffix[p] that p characters can hold
+    // Those of every partial ratio asked for so far: one row asks for several in turn (its text
+    // and its words weigh differently), and the query's side serves every row.
+    struct Thresholds {
+        size_t kFull = 0, kPiece = SIZE_MAX;
+        std::vector<size_t> kSuffix;
+    };
+    std::array<Thresholds, 101> made;
+    std::array<uint64_t, 2> madeTargets{}; // one bit per entry of `made` that is filled
     // For texts up to 64 long: each distinct character numbered from 1 (0: not in the text), and
     // the text backwards as those numbers.
     std::array<uint8_t, 128> asciiSlot{};
@@ -98,7 +107,7 @@ struct Side {
         need.fill(0);
         for (char16_t c : t)
             ++need[bucket(c)];
-        madeFor = -1;
+        madeTargets = {};
         asciiSlot.fill(0), otherChars.clear(), otherSlots.clear(), reversedSlots.clear(), slots = 0;
         slotChars.assign(1, 0);
         if (t.size() > 64) return;
@@ -131,10 +140,18 @@ struct RowMasks {
     const char16_t* chars;     // the row's characters in number order, from number 1
     const uint64_t* masks;     // by number times ScoreText::kMaskKinds; number 0 is empty
     size_t count;
+    // The table's masks by ASCII character and this row's place in them plus the kind, if any.
+    const std::array<const uint64_t*, 128>* columns = nullptr;
+    size_t columnAt = 0;
 
     uint64_t of(char16_t c) const {
-        if (c < 128) [[likely]]
+        if (c < 128) [[likely]] {
+            if (columns) {
+                const uint64_t* column = (*columns)[c];
+                return column ? column[columnAt] : 0;
+            }
             return masks[asciiIndex[c] * ScoreText::kMaskKinds];
+        }
         for (size_t k = 0; k < count; ++k)
             if (chars[k] == c) return masks[(k + 1) * ScoreText::kMaskKinds];
         return 0;
@@ -452,25 +469,30 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
 // (length p) at the end of l. Each is searched upwards from the last: a longer piece needs at
 // least as many common characters for the same ratio.
 void makeThresholds(Side& side, int target) {
-    if (side.madeFor == target) return;
-    const size_t m = side.text.size();
-    auto reaches = [&](size_t lengths, size_t k) {
-        return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
-    };
-    size_t k = 0;
-    while (k <= 2 * m && !reaches(2 * m, k))
-        ++k;
-    side.kFull = k;
-    side.kSuffix.assign(m, 0);
-    k = 0;
-    side.kPiece = SIZE_MAX;
-    for (size_t p = 1; p < m; ++p) {
-        while (k <= m + p && !reaches(m + p, k))
+    const auto t = size_t(std::min(target, 100));
+    Side::Thresholds& th = side.made[t];
+    uint64_t& madeBit = side.madeTargets[t / 64];
+    if (!((madeBit >> (t % 64)) & 1)) {
+        const size_t m = side.text.size();
+        auto reaches = [&](size_t lengths, size_t k) {
+            return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
+        };
+        size_t k = 0;
+        while (k <= 2 * m && !reaches(2 * m, k))
             ++k;
-        side.kSuffix[p] = k;
-        if (k <= p) side.kPiece = std::min(side.kPiece, k);
+        th.kFull = k;
+        th.kSuffix.assign(m, 0);
+        k = 0;
+        th.kPiece = SIZE_MAX;
+        for (size_t p = 1; p < m; ++p) {
+            while (k <= m + p && !reaches(m + p, k))
+                ++k;
+            th.kSuffix[p] = k;
+            if (k <= p) th.kPiece = std::min(th.kPiece, k);
+        }
+        madeBit |= uint64_t(1) << (t % 64);
     }
-    side.madeFor = target;
+    side.kFull = th.kFull, side.kPiece = th.kPiece, side.kSuffix = th.kSuffix.data();
 }
 
 // Whether the partial ratio of side.text inside l (l no shorter, side.text not empty) may reach
@@ -515,7 +537,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
         // last p characters of l; at the end, that of the whole texts.
         const uint64_t used = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
         const uint64_t* const ascii = side.backward.asciiWords();
-        const size_t* const kSuffix = side.kSuffix.data();
+        const size_t* const kSuffix = side.kSuffix;
         uint64_t v = ~uint64_t(0);
         auto step = [&](size_t p) {
             const uint64_t u = v & side.backward.word(ascii, l[n - p]);
@@ -701,6 +723,14 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
     sorted_ = std::u16string(trim(joined));
     tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
     set_ = tokens;
+    for (View t : set_) {
+        if (t.empty()) continue;
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (char16_t c : t)
+            hash = (hash ^ c) * 0x100000001b3ull;
+        hash ^= hash >> 29;
+        wordBits_[(hash >> 6) & 1] |= uint64_t(1) << (hash & 63);
+    }
     std::vector<View> nonEmpty;
     std::copy_if(tokens.begin(), tokens.end(), std::back_inserter(nonEmpty),
                  [](View t) { return !t.empty(); });
@@ -752,19 +782,28 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     // With the row as the pattern, a pass over the query gives the common length with every prefix
     // of the row, which narrows the row's windows later.
     const Side& querySide = b.side(0);
+    auto rowMasks = [&](size_t kind) {
+        return detail::RowMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data() + kind,
+                                a.maskChars_.size(), a.columns_,          a.columnBase_ + kind};
+    };
     const bool rowPattern = a.textMasks_ && tb.size() <= ta.size();
     uint64_t prefixGains = 0;
     size_t common;
+    bool simpleBelowFloor = false;
     if (rowPattern) {
-        const detail::RowMasks row{a.maskIndex_.data(), a.maskChars_.data(),
-                                   a.masks_.data() + ScoreText::kText, a.maskChars_.size()};
+        const detail::RowMasks row = rowMasks(ScoreText::kText);
         prefixGains = ~rowPatternPass(querySide, row, false) &
                       (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
         common = bitCount(prefixGains);
+    } else if (roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), shorter)) <= double(floor)) {
+        // Even all of the shorter text in common leaves the simple ratio at the floor (a long
+        // query against a short row), so its pass over the query's many words is skipped: the
+        // shorter length stands in as the bound the partial ratio of the texts takes from it.
+        common = shorter, simpleBelowFloor = true;
     } else {
         common = lcsLength(querySide.forward, ta);
     }
-    double best = roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
+    double best = simpleBelowFloor ? 0.0 : roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
     // A candidate is worth computing only if its upper bound could change the rounded result.
     auto mayRaise = [&](double upper) {
         return roundHalfUp(upper) > std::max(roundHalfUp(best), double(floor));
@@ -787,12 +826,19 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     const int scaleKind = lengthRatio > 8 ? 0 : 1;
     // With a shared word the token-set partial ratio is 100: the intersection is a prefix of
     // both sides. Without one it compares the two texts' distinct words.
-    const bool shared = sharesWord(a.set_, b.set_);
-    if (shared) best = std::max(best, weigh(scaleKind | 2, 100));
+    // Texts without a word bit in common share no word; most rows end there.
+    const bool shared = ((a.wordBits_[0] & b.wordBits_[0]) | (a.wordBits_[1] & b.wordBits_[1])) != 0 &&
+                        sharesWord(a.set_, b.set_);
+    // The rounded best so far, kept alongside: rounding is slow next to the rest of a row's work.
+    int bestRounded = int(best);
+    auto raise = [&](double candidate) {
+        if (candidate > best) best = candidate, bestRounded = int(roundHalfUp(candidate));
+    };
+    if (shared) raise(weigh(scaleKind | 2, 100));
 
     auto boundedPartial = [&](View x, int which, size_t known, int kind, const uint64_t* prefixes,
                               const detail::RowMasks* reversed) {
-        const int target = leastPartial(kind, int(std::max(roundHalfUp(best), double(floor))));
+        const int target = leastPartial(kind, std::max(bestRounded, floor));
         if (target > 100) return;
         const View y = which == 0 ? tb : which == 1 ? View(b.sorted_) : View(b.distinct_);
         const bool yShorter = y.size() <= x.size();
@@ -802,7 +848,7 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
             // A one-character side: its edit script against l keeps one occurrence of the
             // character when l has it, and that match is a block whose window is exactly it.
             // Every other window holds one character or none, so the ratio is 1 or 0.
-            best = std::max(best, weigh(kind, l.find(s[0]) == View::npos ? 0 : 100));
+            raise(weigh(kind, l.find(s[0]) == View::npos ? 0 : 100));
             return;
         }
         Side* side = &scratch().side;
@@ -813,23 +859,56 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr,
                              yShorter ? reversed : nullptr))
             return;
-        best = std::max(best, weigh(kind, partialRatioExact(side->forward, s, l)));
+        raise(weigh(kind, partialRatioExact(side->forward, s, l)));
     };
     const bool hasMasks = !a.masks_.empty();
     const bool hasTextMasks = a.textMasks_;
-    const detail::RowMasks textMasks{a.maskIndex_.data(), a.maskChars_.data(),
-                                     a.masks_.data() + ScoreText::kTextBack, a.maskChars_.size()};
+    const detail::RowMasks textMasks = rowMasks(ScoreText::kTextBack);
     boundedPartial(ta, 0, common, scaleKind, rowPattern ? &prefixGains : nullptr,
                    hasTextMasks ? &textMasks : nullptr);
-    const detail::RowMasks sortedMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data(),
-                                       a.maskChars_.size()};
-    const detail::RowMasks distinctMasks{a.maskIndex_.data(), a.maskChars_.data(),
-                                         a.masks_.data() + ScoreText::kDistinctBack, a.maskChars_.size()};
+    const detail::RowMasks sortedMasks = rowMasks(ScoreText::kSortedBack);
+    const detail::RowMasks distinctMasks = rowMasks(ScoreText::kDistinctBack);
     boundedPartial(a.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &sortedMasks : nullptr);
     // Without repeated words on either side the distinct words are the sorted text again.
     if (!shared && !(a.distinctIsSorted_ && b.distinctIsSorted_))
         boundedPartial(a.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &distinctMasks : nullptr);
-    return int(roundHalfUp(best));
+    return bestRounded;
+}
+
+ScoreTable::ScoreTable(const std::vector<std::u16string>& texts) {
+    for (const auto& text : texts)
+        rows_.emplace_back(text);
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        ScoreText& t = rows_[row];
+        for (size_t k = 0; k < t.maskChars_.size(); ++k) {
+            const char16_t c = t.maskChars_[k];
+            if (c >= 128) continue;
+            if (storage_[c].empty()) storage_[c].assign(rows_.size() * ScoreText::kMaskKinds, 0);
+            std::copy_n(t.masks_.begin() + ptrdiff_t((k + 1) * ScoreText::kMaskKinds), ScoreText::kMaskKinds,
+                        storage_[c].begin() + ptrdiff_t(row * ScoreText::kMaskKinds));
+        }
+    }
+    for (size_t c = 0; c < 128; ++c)
+        columns_[c] = storage_[c].empty() ? nullptr : storage_[c].data();
+    for (size_t row = 0; row < rows_.size(); ++row)
+        rows_[row].columns_ = &columns_, rows_[row].columnBase_ = row * ScoreText::kMaskKinds;
+}
+
+int ScoreTable::scoreAbove(size_t i, const ScoreText& query, int floor) const {
+    // The row object first, then (once it has arrived) the words and text it points at.
+    constexpr size_t kObjectAhead = 8, kDataAhead = 4;
+    if (i + kObjectAhead < rows_.size()) {
+        const auto* object = reinterpret_cast<const char*>(&rows_[i + kObjectAhead]);
+        for (size_t offset = 0; offset < offsetof(ScoreText, maskIndex_); offset += 64)
+            __builtin_prefetch(object + offset);
+    }
+    if (i + kDataAhead < rows_.size()) {
+        const ScoreText& ahead = rows_[i + kDataAhead];
+        __builtin_prefetch(ahead.set_.data());
+        __builtin_prefetch(ahead.text_.data());
+        __builtin_prefetch(ahead.text_.data() + 32);
+    }
+    return similarityScoreAbove(rows_[i], query, floor);
 }
 
 int similarityScore(std::u16string_view text, std::u16string_view query) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ class ScoreText {
     enum MaskKind : size_t { kSortedBack, kDistinctBack, kText, kTextBack, kMaskKinds };
 
   private:
+    friend class ScoreTable;
     friend int similarityScoreAbove(const ScoreText&, const ScoreText&, int);
     static int oneCharacterScore(const ScoreText& text, char16_t c);
     std::u16string text_;
@@ -39,21 +41,50 @@ class ScoreText {
     std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)
     std::u16string distinct_;              // the non-empty distinct tokens joined by blanks
     std::array<uint64_t, 2> ascii_{};      // which ASCII characters text_ holds, one bit each
+    std::array<uint64_t, 2> wordBits_{};   // one bit per non-empty word, picked by a hash of it
     bool distinctIsSorted_ = false;        // no repeated words: distinct_ equals sorted_
     // With sorted_ up to 64 long: the distinct characters of the texts, and for each the positions
     // it takes in sorted_ and in distinct_, counted from their ends, and in text_ (if that is up to
     // 64 long too), counted from the start and from the end. Rows are scored against every query, so their
     // patterns are made once.
     std::vector<char16_t> maskChars_;
-    std::array<uint8_t, 128> maskIndex_{}; // ASCII character -> 1 + its place in maskChars_, 0 if absent
-    // By that number times kMaskKinds plus the kind; number 0 is empty.
+    // By 1 + the place in maskChars_ times kMaskKinds plus the kind; number 0 is empty.
     std::vector<uint64_t> masks_;
     bool textMasks_ = false; // text_ fits: its kinds are filled
+    // When the text is a row of a ScoreTable: the table's masks by ASCII character (null when no
+    // row holds it), and where this row's kinds start in each.
+    const std::array<const uint64_t*, 128>* columns_ = nullptr;
+    size_t columnBase_ = 0;
+    // Last among the fields a table row reads on every pass, so that those share fewer cache lines.
+    std::array<uint8_t, 128> maskIndex_{}; // ASCII character -> 1 + its place in maskChars_, 0 if absent
 
     // Bit masks and character counts of text_, sorted_ and distinct_, made on first use: a query
     // is compared with every row of a table, so they pay for themselves.
     mutable std::array<std::unique_ptr<detail::Side>, 3> sides_;
     detail::Side& side(int which) const;
+};
+
+// Texts scored together against each query, such as the rows of a table. Their ASCII character
+// masks are also laid out by character across all rows: a ranking pass reads only the masks of the
+// query's few characters, from a contiguous run each, instead of a scattered block per row, which
+// missed the cache on most rows.
+class ScoreTable {
+  public:
+    explicit ScoreTable(const std::vector<std::u16string>& texts);
+    ScoreTable(const ScoreTable&) = delete;
+    ScoreTable& operator=(const ScoreTable&) = delete;
+
+    size_t size() const { return rows_.size(); }
+    const ScoreText& operator[](size_t i) const { return rows_[i]; }
+
+    // similarityScoreAbove for row i, meant to be called for the rows in order: it fetches the
+    // memory of the rows a few places ahead, which a pass would otherwise wait for on most rows.
+    int scoreAbove(size_t i, const ScoreText& query, int floor) const;
+
+  private:
+    std::deque<ScoreText> rows_;
+    std::array<std::vector<uint64_t>, 128> storage_; // per row, its kMaskKinds masks of the character
+    std::array<const uint64_t*, 128> columns_{};
 };
 
 // The weighted ratio when it is above `floor`; otherwise some value that is not above it.

@@ -223,4 +223,42 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnSpecialShapes) {
     }
 }
 
+// Rows scored as a table read their masks from the table-wide layout, and ask the query for one
+// partial ratio after another. Rows of every kind side by side: characters beyond ASCII, rows too
+// long for masks, repeated words, blanks, rows shorter and longer than the query; each row's score
+// must not depend on its neighbours or on the rows scored before it.
+TEST(SimilarityScore, TableRowsMatchThePlainAlgorithm) {
+    const std::u16string alphabets[] = {u"aeinorst _-", u"heart eys", u"ab\u00e9\u2764 ", u"ab\U0001F600 "};
+    std::mt19937 rng(2026);
+    auto make = [&](const std::u16string& alphabet, size_t maxLength) {
+        std::u16string s;
+        const size_t n = std::uniform_int_distribution<size_t>(0, maxLength)(rng);
+        for (size_t i = 0; i < n; ++i)
+            s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+        return s;
+    };
+    std::vector<std::u16string> rows = {u"", u" ", u"heart eyes heart eyes", u"red heart love like",
+                                        u"smiling face with heart-eyes heart_eyes face love"};
+    for (int k = 0; k < 300; ++k)
+        rows.push_back(make(alphabets[size_t(k) % std::size(alphabets)], k % 7 == 0 ? 120 : 50));
+    const pickora::ScoreTable table(rows);
+    std::vector<std::u16string> queries = {
+        u"heart eyes", u"red heart", u"eyes", u"e", u"\u2764", u"a b", u"heart eyes heart eyes love"};
+    for (int k = 0; k < 12; ++k)
+        queries.push_back(make(alphabets[size_t(k) % std::size(alphabets)], k % 3 == 0 ? 90 : 12));
+    for (const auto& query : queries) {
+        const pickora::ScoreText q(query);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const int expected = pickora::reference::weightedRatio(rows[row], query);
+            const int above = table.scoreAbove(row, q, 50);
+            const auto context = "'" + std::string(rows[row].begin(), rows[row].end()) + "' / '" +
+                                 std::string(query.begin(), query.end()) + "'";
+            if (expected > 50)
+                ASSERT_EQ(above, expected) << context;
+            else
+                ASSERT_LE(above, 50) << context;
+        }
+    }
+}
+
 } // namespace
