@@ -64,6 +64,20 @@ hot-key-summons-the-window)
   wait_window >/dev/null
   wait_until_active
   ;;
+first-showing-by-hot-key-then-a-pick-hides)
+  # Started hidden, first shown by the hot key: its Control and Alt were let go while another
+  # window had the focus, and must not count as held at the pick.
+  start_desktop
+  open_other_window
+  start_program --headless
+  sleep 1.5
+  xdotool key ctrl+alt+period
+  id=$(wait_window)
+  wait_until_active
+  sleep 0.3
+  pick_pizza
+  [[ "$(clipboard)" == $'\xF0\x9F\x8D\x95' ]] || fail "clipboard holds '$(clipboard)'"
+  ;;
 hot-key-with-num-lock)
   start_active
   xdotool key Escape
