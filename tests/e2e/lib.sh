@@ -76,6 +76,17 @@ wait_window() {
   fail "no window appeared: $(cat "$work/err.$starts.log")"
 }
 
+# Waits for a visible window titled exactly NAME (another program's) and prints its id.
+wait_named_window() {
+  local found
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$found" ]] && { echo "$found"; return 0; }
+    sleep 0.05
+  done
+  fail "the window '$1' did not appear"
+}
+
 window_visible() { xdotool search --onlyvisible --pid "$program" >/dev/null 2>&1; }
 
 # Prints "width height x y" of a window.

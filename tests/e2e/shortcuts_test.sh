@@ -27,12 +27,7 @@ open_other_window() {
   display -size 300x200 -title other xc:gray >/dev/null 2>&1 &
   pids+=($!)
   local other
-  for _ in $(seq 100); do
-    other=$(xdotool search --onlyvisible --name '^other$' 2>/dev/null | head -n 1 || true)
-    [[ -n "$other" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$other" ]] || fail "the other window did not appear"
+  other=$(wait_named_window other)
   xdotool windowactivate --sync "$other"
 }
 

@@ -41,13 +41,7 @@ open_xterm() {
   : >"$typed"
   LC_ALL=C.UTF-8 xterm -u8 -title typing-target -e sh -c "exec cat > '$typed'" >/dev/null 2>&1 &
   pids+=($!)
-  target=
-  for _ in $(seq 100); do
-    target=$(xdotool search --onlyvisible --name '^typing-target$' 2>/dev/null | head -n 1 || true)
-    [[ -n "$target" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$target" ]] || fail "the xterm did not appear"
+  target=$(wait_named_window typing-target)
   xdotool windowactivate --sync "$target"
   sleep 0.3
 }
