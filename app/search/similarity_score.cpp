@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // The weighted ratio is quadratic in its inputs and runs over the whole emoji table on every
 // keystroke, so this file computes it with bit-parallel LCS and edit-distance kernels and skips
@@ -133,6 +134,83 @@ struct Side {
     }
 };
 
+// Where each run of three characters (a triple) occurs in a long text. A window of it that comes
+// close to a row text keeps most of the row's triples in place, so the few windows worth
+// measuring are found from the row's triples instead of by sliding over the whole text.
+class TriGrams {
+  public:
+    explicit TriGrams(View text) {
+        const size_t n = text.size() < 3 ? 0 : text.size() - 2;
+        size_t slots = 16;
+        while (slots < 2 * n)
+            slots *= 2;
+        shift_ = 64 - size_t(std::countr_zero(slots));
+        keys_.assign(slots, kEmpty);
+        starts_.assign(slots + 1, 0);
+        std::vector<uint32_t> slotOf(n);
+        for (size_t p = 0; p < n; ++p) {
+            const uint64_t k = key(&text[p]);
+            size_t slot = home(k);
+            while (keys_[slot] != k && keys_[slot] != kEmpty)
+                slot = (slot + 1) & (slots - 1);
+            keys_[slot] = k;
+            ++starts_[slot + 1];
+            slotOf[p] = uint32_t(slot);
+            const uint64_t bit = hash(k) >> 48;
+            seen_[bit / 64] |= uint64_t(1) << (bit % 64);
+            const size_t fromEnd = text.size() - p;
+            uint8_t& near = nearEnd_[bit >> 4];
+            if (fromEnd < near) near = uint8_t(fromEnd);
+        }
+        for (size_t slot = 0; slot < slots; ++slot)
+            starts_[slot + 1] += starts_[slot];
+        positions_.resize(n);
+        std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
+        for (size_t p = 0; p < n; ++p)
+            positions_[next[slotOf[p]]++] = uint32_t(p);
+    }
+
+    static uint64_t key(const char16_t* p) {
+        return uint64_t(p[0]) << 32 | uint64_t(p[1]) << 16 | uint64_t(p[2]);
+    }
+    // False when the text certainly lacks the triple; true when it may hold it.
+    bool mayHold(uint64_t k) const {
+        const uint64_t bit = hash(k) >> 48;
+        return (seen_[bit / 64] >> (bit % 64)) & 1;
+    }
+    // At most the least distance from a start of the triple to the end of the text (255 when
+    // further, or absent).
+    size_t distanceFromEnd(uint64_t k) const { return nearEnd_[(hash(k) >> 48) >> 4]; }
+    // The triple's start positions, in text order.
+    std::span<const uint32_t> positions(uint64_t k) const {
+        for (size_t slot = home(k);; slot = (slot + 1) & (keys_.size() - 1)) {
+            if (keys_[slot] == k)
+                return {positions_.data() + starts_[slot], starts_[slot + 1] - starts_[slot]};
+            if (keys_[slot] == kEmpty) return {};
+        }
+    }
+
+  private:
+    static constexpr uint64_t kEmpty = ~uint64_t(0); // keys use 48 bits
+    static uint64_t hash(uint64_t k) { return k * 0x9e3779b97f4a7c15ull; }
+    size_t home(uint64_t k) const { return size_t(hash(k) >> shift_); }
+    size_t shift_;
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> starts_; // by slot: where its positions begin; the next slot's, where they end
+    std::vector<uint32_t> positions_;
+    std::array<uint64_t, 1024> seen_{}; // one bit per triple hash: a quick test before the table
+    std::array<uint8_t, 4096> nearEnd_ = filled(uint8_t(255)); // by hash, for the end pieces
+    static std::array<uint8_t, 4096> filled(uint8_t value) {
+        std::array<uint8_t, 4096> out;
+        out.fill(value);
+        return out;
+    }
+};
+
+// The length from which a query's text is looked at through its triples: below it, sliding over
+// the text costs less than the index.
+constexpr size_t kIndexedLength = 256;
+
 // A row text of up to 64 characters as a pattern: the bit set of each character's positions
 // (counted from the start or from the end), found through the row's character numbers.
 struct RowMasks {
@@ -182,8 +260,10 @@ uint64_t rowPatternPass(const Side& side, const RowMasks& row, bool backwards) {
 namespace {
 
 using detail::bucket;
+using detail::kIndexedLength;
 using detail::PatternMask;
 using detail::Side;
+using detail::TriGrams;
 using View = std::u16string_view;
 
 // Set bits of a word. Written out: the build targets processors without a popcount instruction,
@@ -220,6 +300,8 @@ struct Scratch {
     std::u16string t0, t1, t2;
     PatternMask mask;
     std::array<int32_t, 256> window{}; // bucket counts of a window of text; all zero between uses
+    std::vector<uint64_t> triples;     // a row text's triples, sorted
+    std::vector<int32_t> regions;      // triples in place, by block of window starts
     Side side;                         // a row text as the shorter side, rebuilt per use
 };
 
@@ -495,6 +577,59 @@ void makeThresholds(Side& side, int target) {
     side.kFull = th.kFull, side.kPiece = th.kPiece, side.kSuffix = th.kSuffix.data();
 }
 
+// The least number of its triples a row text of length m keeps in place in a window of l that
+// reaches a partial ratio of `target`: in a full-length window, and in one of the shorter pieces
+// at the end of l. A window with k characters in common loses m - k of the text's
+// characters, each breaking at most 3 triples, and gains its other characters, each breaking at
+// most 2. Only m and the target matter, so the needs are kept for every pair met.
+struct TripleNeeds {
+    int32_t full, piece;
+};
+TripleNeeds tripleNeeds(size_t m, int target) {
+    constexpr size_t kKept = 128;
+    auto compute = [&] {
+        auto reaches = [&](size_t lengths, size_t k) {
+            return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
+        };
+        const auto kept = [&](size_t p, size_t k) {
+            return int32_t(m) - 2 - 3 * int32_t(m - k) - 2 * int32_t(p - k);
+        };
+        TripleNeeds out{INT32_MAX, INT32_MAX};
+        size_t k = 0;
+        while (k <= m && !reaches(2 * m, k))
+            ++k;
+        if (k <= m) out.full = kept(m, k);
+        // The common length a piece needs grows with the piece; pieces that cannot hold it add nothing.
+        k = 0;
+        for (size_t p = 1; p < m; ++p) {
+            while (k <= p && !reaches(m + p, k))
+                ++k;
+            if (k <= p) out.piece = std::min(out.piece, kept(p, k));
+        }
+        return out;
+    };
+    if (m >= kKept || target < 0 || target > 100) return compute();
+    thread_local std::vector<TripleNeeds> made(kKept * 101, TripleNeeds{INT32_MIN, INT32_MIN});
+    TripleNeeds& needs = made[m * 101 + size_t(target)];
+    if (needs.full == INT32_MIN) needs = compute();
+    return needs;
+}
+
+// How many of the triples of s the indexed text may hold, anywhere and within its last `tail`
+// characters: upper bounds on those a window, or a piece at the end, keeps in place.
+struct TriplesHeld {
+    int32_t anywhere = 0, nearEnd = 0;
+};
+TriplesHeld triplesHeld(View s, const TriGrams& grams, size_t tail) {
+    TriplesHeld held;
+    for (size_t i = 0; i + 2 < s.size(); ++i) {
+        const uint64_t k = TriGrams::key(&s[i]);
+        held.anywhere += grams.mayHold(k);
+        held.nearEnd += grams.distanceFromEnd(k) <= tail;
+    }
+    return held;
+}
+
 // Whether the partial ratio of side.text inside l (l no shorter, side.text not empty) may reach
 // `target`. It is false only when no window the exact computation could score gets there: the
 // pieces at the end of l are measured exactly, and a full-length window must pass the common-
@@ -503,7 +638,7 @@ void makeThresholds(Side& side, int target) {
 // prefix of l of length k holds one more common character than the one before; `reversed`, when
 // given, is l's own backward pattern.
 bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_t* prefixGains,
-                     const detail::RowMasks* reversed) {
+                     const detail::RowMasks* reversed, const detail::TriGrams* grams) {
     if (target <= 0) return true;
     makeThresholds(side, target);
     // No window or end piece of l has more characters in common with s than the whole of l.
@@ -553,7 +688,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
                 if (counted >= kSuffix[p]) return true;
             }
         }
-        if (known == SIZE_MAX) {
+        if (known == SIZE_MAX && !grams) {
             // The rest of l gives the common length of s with every suffix of l, which bounds
             // that of each window starting there: windows that start after the shortest suffix
             // reaching kFull cannot reach it.
@@ -602,22 +737,77 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
         start = std::max(m, lengthReaching(*prefixGains, side.kFull)) - m;
         if (start > lastStart) return false;
     }
-    int32_t overlap = 0;
-    for (size_t k = start; k < start + m; ++k) {
-        const size_t in = bucket(l[k]);
-        overlap += have[in]++ < need[in];
+    // The windows starting from `from` to `to`.
+    auto scan = [&](size_t from, size_t to) {
+        int32_t overlap = 0;
+        for (size_t k = from; k < from + m; ++k) {
+            const size_t in = bucket(l[k]);
+            overlap += have[in]++ < need[in];
+        }
+        bool reached = overlap >= kFull && windowReaches(from);
+        while (!reached && from < to) {
+            const size_t out = bucket(l[from]), in = bucket(l[from + m]);
+            overlap -= --have[out] < need[out];
+            overlap += have[in]++ < need[in];
+            ++from;
+            reached = overlap >= kFull && windowReaches(from);
+        }
+        for (size_t k = from; k < from + m; ++k)
+            --have[bucket(l[k])];
+        return reached;
+    };
+    if (!grams || m < 3) return scan(start, lastStart);
+
+    // A full-length window reaching kFull keeps at least `least` of s's triples in place.
+    const int32_t least = tripleNeeds(m, target).full;
+    if (least <= 0) return scan(start, lastStart);
+    if (triplesHeld(s, *grams, 0).anywhere < least) return false;
+    auto& triples = work.triples;
+    triples.clear();
+    for (size_t i = 0; i + 2 < m; ++i)
+        triples.push_back(TriGrams::key(&s[i]));
+
+    // Windows starting in block b (starts bB to bB + B - 1, B = m) hold only triples starting in
+    // blocks b and b + 1: the triples there, each counted at most as often as s has it, bound
+    // those in place in any of them.
+    const size_t width = m, blocks = lastStart / width + 1;
+    auto& regions = work.regions;
+    regions.assign(blocks, 0);
+    std::sort(triples.begin(), triples.end());
+    for (size_t i = 0; i < triples.size();) {
+        size_t j = i + 1;
+        while (j < triples.size() && triples[j] == triples[i])
+            ++j;
+        const auto times = int32_t(j - i);
+        const std::span<const uint32_t> at = grams->positions(triples[i]);
+        i = j;
+        auto add = [&](size_t block, int32_t count) {
+            if (block < blocks) regions[block] += std::min(times, count);
+        };
+        size_t prevBlock = SIZE_MAX;
+        int32_t prevCount = 0;
+        for (size_t k = 0; k < at.size();) {
+            const size_t block = at[k] / width;
+            int32_t count = 0;
+            while (k < at.size() && at[k] / width == block)
+                ++k, ++count;
+            const bool adjacent = prevBlock != SIZE_MAX && prevBlock + 1 == block;
+            if (prevBlock != SIZE_MAX && !adjacent) add(prevBlock, prevCount);
+            if (block > 0) add(block - 1, adjacent ? prevCount + count : count);
+            prevBlock = block, prevCount = count;
+        }
+        if (prevBlock != SIZE_MAX) add(prevBlock, prevCount);
     }
-    bool reached = overlap >= kFull && windowReaches(start);
-    while (!reached && start < lastStart) {
-        const size_t out = bucket(l[start]), in = bucket(l[start + m]);
-        overlap -= --have[out] < need[out];
-        overlap += have[in]++ < need[in];
-        ++start;
-        reached = overlap >= kFull && windowReaches(start);
+    for (size_t b = start / width; b < blocks; ++b) {
+        if (regions[b] < least) continue;
+        size_t e = b;
+        while (e + 1 < blocks && regions[e + 1] >= least)
+            ++e;
+        const size_t from = std::max(start, b * width), to = std::min(lastStart, e * width + width - 1);
+        if (from <= to && scan(from, to)) return true;
+        b = e;
     }
-    for (size_t k = start; k < start + m; ++k)
-        --have[bucket(l[k])];
-    return reached;
+    return false;
 }
 
 // The candidate weightings of the partial ratios: kind bit 0 picks the scale (0.6 or 0.9), bit 1
@@ -647,6 +837,10 @@ int leastPartial(int kind, int above) {
 }
 
 bool sharesWord(const std::vector<View>& a, const std::vector<View>& b) {
+    // Against far more words (a long query), each of the few is looked up instead.
+    if (b.size() > 8 * a.size())
+        return std::any_of(a.begin(), a.end(),
+                           [&](View w) { return !w.empty() && std::binary_search(b.begin(), b.end(), w); });
     for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
         if (a[i] < b[j])
             ++i;
@@ -764,6 +958,14 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
 
 ScoreText::~ScoreText() = default;
 
+const detail::TriGrams& ScoreText::grams(int which) const {
+    if (!grams_[which]) {
+        const View texts[] = {text_, sorted_, distinct_};
+        grams_[which] = std::make_unique<detail::TriGrams>(texts[which]);
+    }
+    return *grams_[which];
+}
+
 detail::Side& ScoreText::side(int which) const {
     if (!sides_[which]) {
         const View texts[] = {text_, sorted_, distinct_};
@@ -781,7 +983,6 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     const size_t shorter = std::min(ta.size(), tb.size()), longer = std::max(ta.size(), tb.size());
     // With the row as the pattern, a pass over the query gives the common length with every prefix
     // of the row, which narrows the row's windows later.
-    const Side& querySide = b.side(0);
     auto rowMasks = [&](size_t kind) {
         return detail::RowMasks{a.maskIndex_.data(), a.maskChars_.data(), a.masks_.data() + kind,
                                 a.maskChars_.size(), a.columns_,          a.columnBase_ + kind};
@@ -792,7 +993,7 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     bool simpleBelowFloor = false;
     if (rowPattern) {
         const detail::RowMasks row = rowMasks(ScoreText::kText);
-        prefixGains = ~rowPatternPass(querySide, row, false) &
+        prefixGains = ~rowPatternPass(b.side(0), row, false) &
                       (ta.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << ta.size()) - 1);
         common = bitCount(prefixGains);
     } else if (roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), shorter)) <= double(floor)) {
@@ -801,7 +1002,7 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         // shorter length stands in as the bound the partial ratio of the texts takes from it.
         common = shorter, simpleBelowFloor = true;
     } else {
-        common = lcsLength(querySide.forward, ta);
+        common = lcsLength(b.side(0).forward, ta);
     }
     double best = simpleBelowFloor ? 0.0 : roundHalfUp(100.0 * indelRatio(ta.size() + tb.size(), common));
     // A candidate is worth computing only if its upper bound could change the rounded result.
@@ -851,13 +1052,21 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
             raise(weigh(kind, l.find(s[0]) == View::npos ? 0 : 100));
             return;
         }
+        // Long texts of the query are looked at through their triples, which rule out most rows
+        // before any of their masks are made.
+        const detail::TriGrams* grams = !yShorter && l.size() >= kIndexedLength ? &b.grams(which) : nullptr;
+        if (grams && s.size() >= 3) {
+            const TripleNeeds needs = tripleNeeds(s.size(), target);
+            const TriplesHeld held = triplesHeld(s, *grams, s.size() - 1);
+            if (held.anywhere < needs.full && held.nearEnd < needs.piece) return;
+        }
         Side* side = &scratch().side;
         if (yShorter)
             side = &b.side(which);
         else
             side->assign(s);
         if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr,
-                             yShorter ? reversed : nullptr))
+                             yShorter ? reversed : nullptr, grams))
             return;
         raise(weigh(kind, partialRatioExact(side->forward, s, l)));
     };

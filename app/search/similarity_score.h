@@ -12,7 +12,8 @@ namespace pickora {
 
 namespace detail {
 struct Side;
-}
+class TriGrams;
+} // namespace detail
 
 // The weighted ratio of two texts, an integer from 0 to 100, compared as UTF-16 code units.
 // No case folding, trimming or punctuation removal: callers lower-case both texts first.
@@ -62,6 +63,9 @@ class ScoreText {
     // is compared with every row of a table, so they pay for themselves.
     mutable std::array<std::unique_ptr<detail::Side>, 3> sides_;
     detail::Side& side(int which) const;
+    // Where each run of three characters of those texts occurs, made on first use for long ones.
+    mutable std::array<std::unique_ptr<detail::TriGrams>, 3> grams_;
+    const detail::TriGrams& grams(int which) const;
 };
 
 // Texts scored together against each query, such as the rows of a table. Their ASCII character

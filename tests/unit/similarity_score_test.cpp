@@ -261,4 +261,69 @@ TEST(SimilarityScore, TableRowsMatchThePlainAlgorithm) {
     }
 }
 
+// Queries far longer than the rows (text pasted into the search field), which are looked at
+// through their runs of three characters: filler words with rows copied in, some with a few
+// characters inserted, dropped or changed, so that windows land on either side of each threshold,
+// and some ending on most of a row.
+TEST(SimilarityScore, LongQueriesMatchThePlainAlgorithm) {
+    const std::u16string words[] = {u"heart", u"eyes", u"face",  u"smiling",  u"red",  u"love",
+                                    u"cat",   u"with", u"tears", u"of",       u"joy",  u"a",
+                                    u"the",   u"hand", u"big",   u"grinning", u"café", u"❤"};
+    std::mt19937 rng(8128);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    auto phrase = [&](size_t count) {
+        std::u16string s;
+        for (size_t i = 0; i < count; ++i)
+            s += (i ? u" " : u"") + words[pick(std::size(words))];
+        return s;
+    };
+    std::vector<std::u16string> rows = {u"grinning face with big eyes smiley happy joy haha",
+                                        u"red heart love ", u"cat face cat animal pet ",
+                                        u"xylophonequartzium"};
+    for (int k = 0; k < 40; ++k)
+        rows.push_back(phrase(1 + pick(12)).substr(0, 90) + (pick(3) == 0 ? u" " : u""));
+    const pickora::ScoreTable table(rows);
+    for (int round = 0; round < 12; ++round) {
+        const size_t length = 256 + pick(600);
+        std::u16string query;
+        while (query.size() < length) {
+            std::u16string piece = pick(4) == 0 ? rows[pick(rows.size())] : phrase(1 + pick(4));
+            for (size_t edits = pick(4); edits > 0 && !piece.empty(); --edits) {
+                const size_t at = pick(piece.size());
+                switch (pick(3)) {
+                case 0:
+                    piece.erase(at, 1);
+                    break;
+                case 1:
+                    piece.insert(at, 1, u"xe "[pick(3)]);
+                    break;
+                default:
+                    piece[at] = u"ae "[pick(3)];
+                }
+            }
+            query += piece + u" ";
+        }
+        if (round % 2) query.resize(length);
+        // Some end on most of a row, so that a piece at the end is the best window.
+        if (round % 3 == 0) {
+            const auto& row = rows[round == 0 ? 3 : pick(rows.size())];
+            const size_t cuts[] = {row.size() - 1, row.size() * 8 / 10, row.size() * 9 / 10};
+            query += row.substr(0, cuts[round == 0 ? 0 : pick(3)]);
+        }
+        const pickora::ScoreText q(query);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const int expected = pickora::reference::weightedRatio(rows[row], query);
+            const auto context = "round " + std::to_string(round) + ": '" +
+                                 std::string(rows[row].begin(), rows[row].end()) + "'";
+            for (int floor : {-1, 50, 57}) {
+                const int above = table.scoreAbove(row, q, floor);
+                if (expected > floor)
+                    ASSERT_EQ(above, expected) << context << " floor " << floor;
+                else
+                    ASSERT_LE(above, floor) << context << " floor " << floor;
+            }
+        }
+    }
+}
+
 } // namespace
