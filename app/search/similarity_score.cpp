@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 
 // The weighted ratio is quadratic in its inputs and runs over the whole emoji table on every
 // keystroke, so this file computes it with bit-parallel LCS and edit-distance kernels and skips
@@ -75,6 +76,17 @@ inline size_t bucket(char16_t c) {
     return c < 128 ? c : 128 | (c & 127);
 }
 
+// What a window of l needs to reach a partial ratio of `target` against a side of length m.
+// The least common-subsequence lengths: kFull for windows of the full length, kSuffix[p] for the
+// shorter pieces (length p) at the end of l. And the least number of the side's triples kept in
+// place: a window with k characters in common loses m - k of the side's characters, each breaking
+// at most 3 triples, and gains its other characters, each breaking at most 2.
+struct WindowNeeds {
+    size_t kFull = 0, kPiece = SIZE_MAX; // kPiece: the least kSuffix[p] that p characters can hold
+    std::vector<size_t> kSuffix;
+    int32_t triplesFull = INT32_MAX, triplesPiece = INT32_MAX;
+};
+
 // One text prepared as the shorter side of a partial ratio: its masks both ways, its character
 // counts, and the least common-subsequence lengths a window needs to reach a given partial ratio.
 struct Side {
@@ -85,13 +97,9 @@ struct Side {
     size_t kFull = 0;
     const size_t* kSuffix = nullptr; // by piece length, below the text's length
     size_t kPiece = SIZE_MAX;        // the least kSuffix[p] that p characters can hold
-    // Those of every partial ratio asked for so far: one row asks for several in turn (its text
-    // and its words weigh differently), and the query's side serves every row.
-    struct Thresholds {
-        size_t kFull = 0, kPiece = SIZE_MAX;
-        std::vector<size_t> kSuffix;
-    };
-    std::array<Thresholds, 101> made;
+    // Those of every partial ratio asked for so far, by target: one row asks for several in turn
+    // (its text and its words weigh differently), and the query's side serves every row.
+    std::array<const WindowNeeds*, 101> made;
     std::array<uint64_t, 2> madeTargets{}; // one bit per entry of `made` that is filled
     // For texts up to 64 long: each distinct character numbered from 1 (0: not in the text), and
     // the text backwards as those numbers.
@@ -106,9 +114,9 @@ struct Side {
         forward.assign(t);
         backward.assign(t, true);
         need.fill(0);
+        madeTargets = {};
         for (char16_t c : t)
             ++need[bucket(c)];
-        madeTargets = {};
         asciiSlot.fill(0), otherChars.clear(), otherSlots.clear(), reversedSlots.clear(), slots = 0;
         slotChars.assign(1, 0);
         if (t.size() > 64) return;
@@ -141,33 +149,36 @@ class TriGrams {
   public:
     explicit TriGrams(View text) {
         const size_t n = text.size() < 3 ? 0 : text.size() - 2;
-        size_t slots = 16;
-        while (slots < 2 * n)
-            slots *= 2;
-        shift_ = 64 - size_t(std::countr_zero(slots));
-        keys_.assign(slots, kEmpty);
-        starts_.assign(slots + 1, 0);
-        std::vector<uint32_t> slotOf(n);
+        // Each triple is numbered as first met; the table of numbers grows with them, so that a
+        // long text of few distinct triples (prose) keeps a small one.
+        grow(256);
+        std::vector<uint32_t> numbers(n);
         for (size_t p = 0; p < n; ++p) {
             const uint64_t k = key(&text[p]);
             size_t slot = home(k);
-            while (keys_[slot] != k && keys_[slot] != kEmpty)
-                slot = (slot + 1) & (slots - 1);
-            keys_[slot] = k;
-            ++starts_[slot + 1];
-            slotOf[p] = uint32_t(slot);
+            while (slots_[slot] != kNone && keys_[slots_[slot]] != k)
+                slot = (slot + 1) & (slots_.size() - 1);
+            uint32_t number = slots_[slot];
+            if (number == kNone) {
+                number = slots_[slot] = uint32_t(keys_.size());
+                keys_.push_back(k);
+                starts_.push_back(0);
+                if (2 * keys_.size() > slots_.size()) grow(2 * slots_.size());
+            }
+            numbers[p] = number;
+            ++starts_[number + 1];
             const uint64_t bit = hash(k) >> 48;
             seen_[bit / 64] |= uint64_t(1) << (bit % 64);
             const size_t fromEnd = text.size() - p;
             uint8_t& near = nearEnd_[bit >> 4];
             if (fromEnd < near) near = uint8_t(fromEnd);
         }
-        for (size_t slot = 0; slot < slots; ++slot)
-            starts_[slot + 1] += starts_[slot];
+        for (size_t i = 1; i < starts_.size(); ++i)
+            starts_[i] += starts_[i - 1];
         positions_.resize(n);
         std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
         for (size_t p = 0; p < n; ++p)
-            positions_[next[slotOf[p]]++] = uint32_t(p);
+            positions_[next[numbers[p]]++] = uint32_t(p);
     }
 
     static uint64_t key(const char16_t* p) {
@@ -183,20 +194,33 @@ class TriGrams {
     size_t distanceFromEnd(uint64_t k) const { return nearEnd_[(hash(k) >> 48) >> 4]; }
     // The triple's start positions, in text order.
     std::span<const uint32_t> positions(uint64_t k) const {
-        for (size_t slot = home(k);; slot = (slot + 1) & (keys_.size() - 1)) {
-            if (keys_[slot] == k)
-                return {positions_.data() + starts_[slot], starts_[slot + 1] - starts_[slot]};
-            if (keys_[slot] == kEmpty) return {};
-        }
+        const uint32_t number = find(k);
+        if (number == kNone) return {};
+        return {positions_.data() + starts_[number], starts_[number + 1] - starts_[number]};
     }
 
   private:
-    static constexpr uint64_t kEmpty = ~uint64_t(0); // keys use 48 bits
+    static constexpr uint32_t kNone = ~uint32_t(0);
     static uint64_t hash(uint64_t k) { return k * 0x9e3779b97f4a7c15ull; }
     size_t home(uint64_t k) const { return size_t(hash(k) >> shift_); }
-    size_t shift_;
-    std::vector<uint64_t> keys_;
-    std::vector<uint32_t> starts_; // by slot: where its positions begin; the next slot's, where they end
+    uint32_t find(uint64_t k) const {
+        for (size_t slot = home(k);; slot = (slot + 1) & (slots_.size() - 1))
+            if (slots_[slot] == kNone || keys_[slots_[slot]] == k) return slots_[slot];
+    }
+    void grow(size_t size) {
+        slots_.assign(size, kNone);
+        shift_ = 64 - size_t(std::countr_zero(size));
+        for (size_t number = 0; number < keys_.size(); ++number) {
+            size_t slot = home(keys_[number]);
+            while (slots_[slot] != kNone)
+                slot = (slot + 1) & (size - 1);
+            slots_[slot] = uint32_t(number);
+        }
+    }
+    size_t shift_ = 0;
+    std::vector<uint32_t> slots_;     // by hash: the number of the triple there, kNone when free
+    std::vector<uint64_t> keys_;      // by number
+    std::vector<uint32_t> starts_{0}; // by number: where its positions begin; the next, where they end
     std::vector<uint32_t> positions_;
     std::array<uint64_t, 1024> seen_{}; // one bit per triple hash: a quick test before the table
     std::array<uint8_t, 4096> nearEnd_ = filled(uint8_t(255)); // by hash, for the end pieces
@@ -205,6 +229,11 @@ class TriGrams {
         out.fill(value);
         return out;
     }
+};
+
+struct Prepared {
+    std::array<std::unique_ptr<Side>, 3> sides;
+    std::array<std::unique_ptr<TriGrams>, 3> grams;
 };
 
 // The length from which a query's text is looked at through its triples: below it, sliding over
@@ -264,6 +293,7 @@ using detail::kIndexedLength;
 using detail::PatternMask;
 using detail::Side;
 using detail::TriGrams;
+using detail::WindowNeeds;
 using View = std::u16string_view;
 
 // Set bits of a word. Written out: the build targets processors without a popcount instruction,
@@ -302,7 +332,10 @@ struct Scratch {
     std::array<int32_t, 256> window{}; // bucket counts of a window of text; all zero between uses
     std::vector<uint64_t> triples;     // a row text's triples, sorted
     std::vector<int32_t> regions;      // triples in place, by block of window starts
-    Side side;                         // a row text as the shorter side, rebuilt per use
+    // What windows need, by side length times 101 plus the target; beyond 127, by both in a map.
+    std::vector<std::unique_ptr<WindowNeeds>> needs;
+    std::unordered_map<uint64_t, std::unique_ptr<WindowNeeds>> longNeeds;
+    Side side; // a row text as the shorter side, rebuilt per use
 };
 
 Scratch& scratch() {
@@ -546,73 +579,54 @@ int partialRatioExact(const PatternMask& pm, View s, View l) {
     return best < 0 ? 0 : int(roundHalfUp(100.0 * best));
 }
 
-// The least common-subsequence lengths with which a window of l can reach a partial ratio of
-// `target`: kFull for windows of the full length of the side, kSuffix[p] for the shorter pieces
-// (length p) at the end of l. Each is searched upwards from the last: a longer piece needs at
-// least as many common characters for the same ratio.
-void makeThresholds(Side& side, int target) {
-    const auto t = size_t(std::min(target, 100));
-    Side::Thresholds& th = side.made[t];
-    uint64_t& madeBit = side.madeTargets[t / 64];
-    if (!((madeBit >> (t % 64)) & 1)) {
-        const size_t m = side.text.size();
-        auto reaches = [&](size_t lengths, size_t k) {
-            return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
-        };
-        size_t k = 0;
-        while (k <= 2 * m && !reaches(2 * m, k))
+// Only m and the target matter, and one pass asks for the same few pairs on every row, so the
+// needs of every pair met are kept.
+const WindowNeeds& windowNeeds(size_t m, int target) {
+    constexpr size_t kTargets = 101;
+    Scratch& work = scratch();
+    const auto t = size_t(std::clamp(target, 0, 100));
+    if (work.needs.empty()) work.needs.resize(128 * kTargets);
+    auto& kept = m * kTargets + t < work.needs.size() ? work.needs[m * kTargets + t]
+                                                      : work.longNeeds[uint64_t(m) << 8 | t];
+    if (kept) return *kept;
+    kept = std::make_unique<WindowNeeds>();
+    WindowNeeds& out = *kept;
+    auto reaches = [&](size_t lengths, size_t k) {
+        return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
+    };
+    auto triplesKept = [&](size_t p, size_t k) {
+        return int32_t(m) - 2 - 3 * int32_t(m - k) - 2 * int32_t(p - k);
+    };
+    // Each is searched upwards from the last: a longer piece needs at least as many common
+    // characters for the same ratio.
+    size_t k = 0;
+    while (k <= 2 * m && !reaches(2 * m, k))
+        ++k;
+    out.kFull = k;
+    if (k <= m) out.triplesFull = triplesKept(m, k);
+    out.kSuffix.assign(m, 0);
+    k = 0;
+    for (size_t p = 1; p < m; ++p) {
+        while (k <= m + p && !reaches(m + p, k))
             ++k;
-        th.kFull = k;
-        th.kSuffix.assign(m, 0);
-        k = 0;
-        th.kPiece = SIZE_MAX;
-        for (size_t p = 1; p < m; ++p) {
-            while (k <= m + p && !reaches(m + p, k))
-                ++k;
-            th.kSuffix[p] = k;
-            if (k <= p) th.kPiece = std::min(th.kPiece, k);
+        out.kSuffix[p] = k;
+        if (k <= p) {
+            out.kPiece = std::min(out.kPiece, k);
+            out.triplesPiece = std::min(out.triplesPiece, triplesKept(p, k));
         }
-        madeBit |= uint64_t(1) << (t % 64);
     }
-    side.kFull = th.kFull, side.kPiece = th.kPiece, side.kSuffix = th.kSuffix.data();
+    return out;
 }
 
-// The least number of its triples a row text of length m keeps in place in a window of l that
-// reaches a partial ratio of `target`: in a full-length window, and in one of the shorter pieces
-// at the end of l. A window with k characters in common loses m - k of the text's
-// characters, each breaking at most 3 triples, and gains its other characters, each breaking at
-// most 2. Only m and the target matter, so the needs are kept for every pair met.
-struct TripleNeeds {
-    int32_t full, piece;
-};
-TripleNeeds tripleNeeds(size_t m, int target) {
-    constexpr size_t kKept = 128;
-    auto compute = [&] {
-        auto reaches = [&](size_t lengths, size_t k) {
-            return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
-        };
-        const auto kept = [&](size_t p, size_t k) {
-            return int32_t(m) - 2 - 3 * int32_t(m - k) - 2 * int32_t(p - k);
-        };
-        TripleNeeds out{INT32_MAX, INT32_MAX};
-        size_t k = 0;
-        while (k <= m && !reaches(2 * m, k))
-            ++k;
-        if (k <= m) out.full = kept(m, k);
-        // The common length a piece needs grows with the piece; pieces that cannot hold it add nothing.
-        k = 0;
-        for (size_t p = 1; p < m; ++p) {
-            while (k <= p && !reaches(m + p, k))
-                ++k;
-            if (k <= p) out.piece = std::min(out.piece, kept(p, k));
-        }
-        return out;
-    };
-    if (m >= kKept || target < 0 || target > 100) return compute();
-    thread_local std::vector<TripleNeeds> made(kKept * 101, TripleNeeds{INT32_MIN, INT32_MIN});
-    TripleNeeds& needs = made[m * 101 + size_t(target)];
-    if (needs.full == INT32_MIN) needs = compute();
-    return needs;
+void makeThresholds(Side& side, int target) {
+    const auto t = size_t(std::clamp(target, 0, 100));
+    uint64_t& madeBit = side.madeTargets[t / 64];
+    if (!((madeBit >> (t % 64)) & 1)) {
+        side.made[t] = &windowNeeds(side.text.size(), target);
+        madeBit |= uint64_t(1) << (t % 64);
+    }
+    const WindowNeeds& needs = *side.made[t];
+    side.kFull = needs.kFull, side.kPiece = needs.kPiece, side.kSuffix = needs.kSuffix.data();
 }
 
 // How many of the triples of s the indexed text may hold, anywhere and within its last `tail`
@@ -759,7 +773,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
     if (!grams || m < 3) return scan(start, lastStart);
 
     // A full-length window reaching kFull keeps at least `least` of s's triples in place.
-    const int32_t least = tripleNeeds(m, target).full;
+    const int32_t least = windowNeeds(m, target).triplesFull;
     if (least <= 0) return scan(start, lastStart);
     if (triplesHeld(s, *grams, 0).anywhere < least) return false;
     auto& triples = work.triples;
@@ -771,6 +785,11 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
     // blocks b and b + 1: the triples there, each counted at most as often as s has it, bound
     // those in place in any of them.
     const size_t width = m, blocks = lastStart / width + 1;
+    // Division by the width as a multiplication (a division per position costs more than all
+    // the rest): exact while positions stay below 2^40 / width.
+    const uint64_t reciprocal = ((uint64_t(1) << 40) + width - 1) / width;
+    const bool multiply = n < (uint64_t(1) << 40) / width;
+    auto blockOf = [&](size_t p) { return multiply ? size_t((p * reciprocal) >> 40) : p / width; };
     auto& regions = work.regions;
     regions.assign(blocks, 0);
     std::sort(triples.begin(), triples.end());
@@ -787,9 +806,9 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
         size_t prevBlock = SIZE_MAX;
         int32_t prevCount = 0;
         for (size_t k = 0; k < at.size();) {
-            const size_t block = at[k] / width;
+            const size_t block = blockOf(at[k]), end = (block + 1) * width;
             int32_t count = 0;
-            while (k < at.size() && at[k] / width == block)
+            while (k < at.size() && at[k] < end)
                 ++k, ++count;
             const bool adjacent = prevBlock != SIZE_MAX && prevBlock + 1 == block;
             if (prevBlock != SIZE_MAX && !adjacent) add(prevBlock, prevCount);
@@ -959,20 +978,24 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
 ScoreText::~ScoreText() = default;
 
 const detail::TriGrams& ScoreText::grams(int which) const {
-    if (!grams_[which]) {
+    if (!prepared_) prepared_ = std::make_unique<detail::Prepared>();
+    auto& grams = prepared_->grams[size_t(which)];
+    if (!grams) {
         const View texts[] = {text_, sorted_, distinct_};
-        grams_[which] = std::make_unique<detail::TriGrams>(texts[which]);
+        grams = std::make_unique<detail::TriGrams>(texts[which]);
     }
-    return *grams_[which];
+    return *grams;
 }
 
 detail::Side& ScoreText::side(int which) const {
-    if (!sides_[which]) {
+    if (!prepared_) prepared_ = std::make_unique<detail::Prepared>();
+    auto& side = prepared_->sides[size_t(which)];
+    if (!side) {
         const View texts[] = {text_, sorted_, distinct_};
-        sides_[which] = std::make_unique<detail::Side>();
-        sides_[which]->assign(texts[which]);
+        side = std::make_unique<detail::Side>();
+        side->assign(texts[which]);
     }
-    return *sides_[which];
+    return *side;
 }
 
 int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
@@ -1056,9 +1079,9 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         // before any of their masks are made.
         const detail::TriGrams* grams = !yShorter && l.size() >= kIndexedLength ? &b.grams(which) : nullptr;
         if (grams && s.size() >= 3) {
-            const TripleNeeds needs = tripleNeeds(s.size(), target);
+            const WindowNeeds& needs = windowNeeds(s.size(), target);
             const TriplesHeld held = triplesHeld(s, *grams, s.size() - 1);
-            if (held.anywhere < needs.full && held.nearEnd < needs.piece) return;
+            if (held.anywhere < needs.triplesFull && held.nearEnd < needs.triplesPiece) return;
         }
         Side* side = &scratch().side;
         if (yShorter)
@@ -1084,40 +1107,41 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     return bestRounded;
 }
 
-ScoreTable::ScoreTable(const std::vector<std::u16string>& texts) {
+ScoreTable::ScoreTable(const std::vector<std::u16string>& texts)
+    : rows_(std::make_unique<std::optional<ScoreText>[]>(texts.size())) {
     for (const auto& text : texts)
-        rows_.emplace_back(text);
-    for (size_t row = 0; row < rows_.size(); ++row) {
-        ScoreText& t = rows_[row];
+        rows_[size_++].emplace(text);
+    for (size_t row = 0; row < size_; ++row) {
+        ScoreText& t = *rows_[row];
         for (size_t k = 0; k < t.maskChars_.size(); ++k) {
             const char16_t c = t.maskChars_[k];
             if (c >= 128) continue;
-            if (storage_[c].empty()) storage_[c].assign(rows_.size() * ScoreText::kMaskKinds, 0);
+            if (storage_[c].empty()) storage_[c].assign(size_ * ScoreText::kMaskKinds, 0);
             std::copy_n(t.masks_.begin() + ptrdiff_t((k + 1) * ScoreText::kMaskKinds), ScoreText::kMaskKinds,
                         storage_[c].begin() + ptrdiff_t(row * ScoreText::kMaskKinds));
         }
     }
     for (size_t c = 0; c < 128; ++c)
         columns_[c] = storage_[c].empty() ? nullptr : storage_[c].data();
-    for (size_t row = 0; row < rows_.size(); ++row)
-        rows_[row].columns_ = &columns_, rows_[row].columnBase_ = row * ScoreText::kMaskKinds;
+    for (size_t row = 0; row < size_; ++row)
+        rows_[row]->columns_ = &columns_, rows_[row]->columnBase_ = row * ScoreText::kMaskKinds;
 }
 
 int ScoreTable::scoreAbove(size_t i, const ScoreText& query, int floor) const {
     // The row object first, then (once it has arrived) the words and text it points at.
     constexpr size_t kObjectAhead = 8, kDataAhead = 4;
-    if (i + kObjectAhead < rows_.size()) {
-        const auto* object = reinterpret_cast<const char*>(&rows_[i + kObjectAhead]);
+    if (i + kObjectAhead < size_) {
+        const auto* object = reinterpret_cast<const char*>(&*rows_[i + kObjectAhead]);
         for (size_t offset = 0; offset < offsetof(ScoreText, maskIndex_); offset += 64)
             __builtin_prefetch(object + offset);
     }
-    if (i + kDataAhead < rows_.size()) {
-        const ScoreText& ahead = rows_[i + kDataAhead];
+    if (i + kDataAhead < size_) {
+        const ScoreText& ahead = *rows_[i + kDataAhead];
         __builtin_prefetch(ahead.set_.data());
         __builtin_prefetch(ahead.text_.data());
         __builtin_prefetch(ahead.text_.data() + 32);
     }
-    return similarityScoreAbove(rows_[i], query, floor);
+    return similarityScoreAbove(*rows_[i], query, floor);
 }
 
 int similarityScore(std::u16string_view text, std::u16string_view query) {

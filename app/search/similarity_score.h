@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +13,7 @@ namespace pickora {
 namespace detail {
 struct Side;
 class TriGrams;
+struct Prepared;
 } // namespace detail
 
 // The weighted ratio of two texts, an integer from 0 to 100, compared as UTF-16 code units.
@@ -21,7 +22,7 @@ int similarityScore(std::u16string_view text, std::u16string_view query);
 
 // A text split and sorted once, for scoring it against many others (the table rows, or the
 // query of one ranking pass).
-class ScoreText {
+class alignas(64) ScoreText {
   public:
     explicit ScoreText(std::u16string text);
     ~ScoreText();
@@ -59,12 +60,11 @@ class ScoreText {
     // Last among the fields a table row reads on every pass, so that those share fewer cache lines.
     std::array<uint8_t, 128> maskIndex_{}; // ASCII character -> 1 + its place in maskChars_, 0 if absent
 
-    // Bit masks and character counts of text_, sorted_ and distinct_, made on first use: a query
-    // is compared with every row of a table, so they pay for themselves.
-    mutable std::array<std::unique_ptr<detail::Side>, 3> sides_;
+    // Bit masks and character counts of text_, sorted_ and distinct_, and for long ones where
+    // each run of three characters occurs, made on first use: a query is compared with every row
+    // of a table, so they pay for themselves. One pointer for all, so that the rows stay small.
+    mutable std::unique_ptr<detail::Prepared> prepared_;
     detail::Side& side(int which) const;
-    // Where each run of three characters of those texts occurs, made on first use for long ones.
-    mutable std::array<std::unique_ptr<detail::TriGrams>, 3> grams_;
     const detail::TriGrams& grams(int which) const;
 };
 
@@ -78,15 +78,17 @@ class ScoreTable {
     ScoreTable(const ScoreTable&) = delete;
     ScoreTable& operator=(const ScoreTable&) = delete;
 
-    size_t size() const { return rows_.size(); }
-    const ScoreText& operator[](size_t i) const { return rows_[i]; }
+    size_t size() const { return size_; }
+    const ScoreText& operator[](size_t i) const { return *rows_[i]; }
 
     // similarityScoreAbove for row i, meant to be called for the rows in order: it fetches the
     // memory of the rows a few places ahead, which a pass would otherwise wait for on most rows.
     int scoreAbove(size_t i, const ScoreText& query, int floor) const;
 
   private:
-    std::deque<ScoreText> rows_;
+    // One block, in order: a pass walks the rows at a steady stride.
+    std::unique_ptr<std::optional<ScoreText>[]> rows_;
+    size_t size_ = 0;
     std::array<std::vector<uint64_t>, 128> storage_; // per row, its kMaskKinds masks of the character
     std::array<const uint64_t*, 128> columns_{};
 };

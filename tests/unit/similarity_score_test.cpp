@@ -288,6 +288,10 @@ TEST(SimilarityScore, LongQueriesMatchThePlainAlgorithm) {
         std::u16string query;
         while (query.size() < length) {
             std::u16string piece = pick(4) == 0 ? rows[pick(rows.size())] : phrase(1 + pick(4));
+            // Made-up words too, for many distinct triples.
+            if (pick(3) == 0)
+                for (size_t letters = 3 + pick(6); letters > 0; --letters)
+                    piece += char16_t(u'a' + pick(26));
             for (size_t edits = pick(4); edits > 0 && !piece.empty(); --edits) {
                 const size_t at = pick(piece.size());
                 switch (pick(3)) {
