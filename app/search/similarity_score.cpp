@@ -167,7 +167,7 @@ class TriGrams {
             }
             numbers[p] = number;
             ++starts_[number + 1];
-            const uint64_t bit = hash(k) >> 48;
+            const uint16_t bit = shortHash(k);
             seen_[bit / 64] |= uint64_t(1) << (bit % 64);
             const size_t fromEnd = text.size() - p;
             uint8_t& near = nearEnd_[bit >> 4];
@@ -184,14 +184,13 @@ class TriGrams {
     static uint64_t key(const char16_t* p) {
         return uint64_t(p[0]) << 32 | uint64_t(p[1]) << 16 | uint64_t(p[2]);
     }
+    // A short hash of a triple, which the quick tests below take.
+    static uint16_t shortHash(uint64_t k) { return uint16_t(hash(k) >> 48); }
     // False when the text certainly lacks the triple; true when it may hold it.
-    bool mayHold(uint64_t k) const {
-        const uint64_t bit = hash(k) >> 48;
-        return (seen_[bit / 64] >> (bit % 64)) & 1;
-    }
+    bool mayHold(uint16_t h) const { return (seen_[h / 64] >> (h % 64)) & 1; }
     // At most the least distance from a start of the triple to the end of the text (255 when
     // further, or absent).
-    size_t distanceFromEnd(uint64_t k) const { return nearEnd_[(hash(k) >> 48) >> 4]; }
+    size_t distanceFromEnd(uint16_t h) const { return nearEnd_[h >> 4]; }
     // The triple's start positions, in text order.
     std::span<const uint32_t> positions(uint64_t k) const {
         const uint32_t number = find(k);
@@ -331,6 +330,7 @@ struct Scratch {
     PatternMask mask;
     std::array<int32_t, 256> window{}; // bucket counts of a window of text; all zero between uses
     std::vector<uint64_t> triples;     // a row text's triples, sorted
+    std::vector<uint16_t> hashes;      // their short hashes, for texts that keep none
     std::vector<int32_t> regions;      // triples in place, by block of window starts
     // What windows need, by side length times 101 plus the target; beyond 127, by both in a map.
     std::vector<std::unique_ptr<WindowNeeds>> needs;
@@ -634,14 +634,19 @@ void makeThresholds(Side& side, int target) {
 struct TriplesHeld {
     int32_t anywhere = 0, nearEnd = 0;
 };
-TriplesHeld triplesHeld(View s, const TriGrams& grams, size_t tail) {
+TriplesHeld triplesHeld(std::span<const uint16_t> hashes, const TriGrams& grams, size_t tail) {
     TriplesHeld held;
-    for (size_t i = 0; i + 2 < s.size(); ++i) {
-        const uint64_t k = TriGrams::key(&s[i]);
-        held.anywhere += grams.mayHold(k);
-        held.nearEnd += grams.distanceFromEnd(k) <= tail;
+    for (const uint16_t h : hashes) {
+        held.anywhere += grams.mayHold(h);
+        held.nearEnd += grams.distanceFromEnd(h) <= tail;
     }
     return held;
+}
+
+// The short hashes of the triples of t, in order.
+void tripleHashes(View t, std::vector<uint16_t>& out) {
+    for (size_t i = 0; i + 2 < t.size(); ++i)
+        out.push_back(TriGrams::shortHash(TriGrams::key(&t[i])));
 }
 
 // Whether the partial ratio of side.text inside l (l no shorter, side.text not empty) may reach
@@ -652,7 +657,7 @@ TriplesHeld triplesHeld(View s, const TriGrams& grams, size_t tail) {
 // prefix of l of length k holds one more common character than the one before; `reversed`, when
 // given, is l's own backward pattern.
 bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_t* prefixGains,
-                     const detail::RowMasks* reversed, const detail::TriGrams* grams) {
+                     const detail::RowMasks* reversed, const detail::TriGrams* grams, bool triplesAllowFull) {
     if (target <= 0) return true;
     makeThresholds(side, target);
     // No window or end piece of l has more characters in common with s than the whole of l.
@@ -775,7 +780,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
     // A full-length window reaching kFull keeps at least `least` of s's triples in place.
     const int32_t least = windowNeeds(m, target).triplesFull;
     if (least <= 0) return scan(start, lastStart);
-    if (triplesHeld(s, *grams, 0).anywhere < least) return false;
+    if (!triplesAllowFull) return false;
     auto& triples = work.triples;
     triples.clear();
     for (size_t i = 0; i + 2 < m; ++i)
@@ -1078,10 +1083,18 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         // Long texts of the query are looked at through their triples, which rule out most rows
         // before any of their masks are made.
         const detail::TriGrams* grams = !yShorter && l.size() >= kIndexedLength ? &b.grams(which) : nullptr;
+        bool triplesAllowFull = true;
         if (grams && s.size() >= 3) {
             const WindowNeeds& needs = windowNeeds(s.size(), target);
-            const TriplesHeld held = triplesHeld(s, *grams, s.size() - 1);
-            if (held.anywhere < needs.triplesFull && held.nearEnd < needs.triplesPiece) return;
+            std::span<const uint16_t> hashes(a.tripleHashes_.data() + a.tripleAt_[size_t(which)],
+                                             a.tripleAt_[size_t(which) + 1] - a.tripleAt_[size_t(which)]);
+            if (a.tripleHashes_.empty()) {
+                auto& own = scratch().hashes;
+                own.clear(), tripleHashes(s, own), hashes = own;
+            }
+            const TriplesHeld held = triplesHeld(hashes, *grams, s.size() - 1);
+            triplesAllowFull = held.anywhere >= needs.triplesFull;
+            if (!triplesAllowFull && held.nearEnd < needs.triplesPiece) return;
         }
         Side* side = &scratch().side;
         if (yShorter)
@@ -1089,7 +1102,7 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         else
             side->assign(s);
         if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr,
-                             yShorter ? reversed : nullptr, grams))
+                             yShorter ? reversed : nullptr, grams, triplesAllowFull))
             return;
         raise(weigh(kind, partialRatioExact(side->forward, s, l)));
     };
@@ -1123,8 +1136,15 @@ ScoreTable::ScoreTable(const std::vector<std::u16string>& texts)
     }
     for (size_t c = 0; c < 128; ++c)
         columns_[c] = storage_[c].empty() ? nullptr : storage_[c].data();
-    for (size_t row = 0; row < size_; ++row)
-        rows_[row]->columns_ = &columns_, rows_[row]->columnBase_ = row * ScoreText::kMaskKinds;
+    for (size_t row = 0; row < size_; ++row) {
+        ScoreText& t = *rows_[row];
+        t.columns_ = &columns_, t.columnBase_ = row * ScoreText::kMaskKinds;
+        const View texts[] = {t.text_, t.sorted_, t.distinct_};
+        for (size_t k = 0; k < 3; ++k) {
+            tripleHashes(texts[k], t.tripleHashes_);
+            t.tripleAt_[k + 1] = uint32_t(t.tripleHashes_.size());
+        }
+    }
 }
 
 int ScoreTable::scoreAbove(size_t i, const ScoreText& query, int floor) const {

@@ -59,6 +59,10 @@ class alignas(64) ScoreText {
     size_t columnBase_ = 0;
     // Last among the fields a table row reads on every pass, so that those share fewer cache lines.
     std::array<uint8_t, 128> maskIndex_{}; // ASCII character -> 1 + its place in maskChars_, 0 if absent
+    // When the text is a row of a ScoreTable: the hashes of the runs of three characters of
+    // text_, sorted_ and distinct_ (from tripleAt_[k] to tripleAt_[k + 1]), for long queries.
+    std::vector<uint16_t> tripleHashes_;
+    std::array<uint32_t, 4> tripleAt_{};
 
     // Bit masks and character counts of text_, sorted_ and distinct_, and for long ones where
     // each run of three characters occurs, made on first use: a query is compared with every row
