@@ -317,6 +317,13 @@ struct EditOp {
     uint32_t i, j;
 };
 
+// The windows of a long text l worth measuring against a shorter s: whether the pieces at the
+// end are, and which full-length windows are (all of them, or those starting in the ranges).
+struct WindowFilter {
+    bool pieces = true, allStarts = true;
+    std::vector<std::pair<size_t, size_t>> ranges; // first and last start, in order
+};
+
 // Working memory of one scoring thread, kept between calls so that a ranking pass allocates
 // nothing per row.
 struct Scratch {
@@ -331,6 +338,7 @@ struct Scratch {
     std::array<int32_t, 256> window{}; // bucket counts of a window of text; all zero between uses
     std::vector<uint64_t> triples;     // a row text's triples, sorted
     std::vector<uint16_t> hashes;      // their short hashes, for texts that keep none
+    WindowFilter filter;               // the windows of a long text worth measuring
     std::vector<int32_t> regions;      // triples in place, by block of window starts
     // What windows need, by side length times 101 plus the target; beyond 127, by both in a map.
     std::vector<std::unique_ptr<WindowNeeds>> needs;
@@ -649,6 +657,73 @@ void tripleHashes(View t, std::vector<uint16_t>& out) {
         out.push_back(TriGrams::shortHash(TriGrams::key(&t[i])));
 }
 
+// The windows of a long text l worth measuring against s, found from s's triples (their short
+// hashes given) and where l holds them. False when none is.
+bool filterWindows(View s, std::span<const uint16_t> hashes, size_t n, int target, const TriGrams& grams,
+                   WindowFilter& out) {
+    const size_t m = s.size();
+    out.pieces = out.allStarts = true;
+    out.ranges.clear();
+    if (target <= 0 || m < 3 || m > n) return true;
+    const WindowNeeds& needs = windowNeeds(m, target);
+    const TriplesHeld held = triplesHeld(hashes, grams, m - 1);
+    out.pieces = held.nearEnd >= needs.triplesPiece;
+    if (needs.triplesFull <= 0) return true;
+    out.allStarts = false;
+    if (held.anywhere < needs.triplesFull || needs.kFull > m) return out.pieces;
+
+    // Windows starting in block b (starts bB to bB + B - 1, B = m) hold only triples starting in
+    // blocks b and b + 1: the triples there, each counted at most as often as s has it, bound
+    // those in place in any of them.
+    const size_t width = m, lastStart = n - m, blocks = lastStart / width + 1;
+    // Division by the width as a multiplication (a division per position costs more than all
+    // the rest): exact while positions stay below 2^40 / width.
+    const uint64_t reciprocal = ((uint64_t(1) << 40) + width - 1) / width;
+    const bool multiply = n < (uint64_t(1) << 40) / width;
+    auto blockOf = [&](size_t p) { return multiply ? size_t((p * reciprocal) >> 40) : p / width; };
+    Scratch& work = scratch();
+    auto& triples = work.triples;
+    triples.clear();
+    for (size_t i = 0; i + 2 < m; ++i)
+        triples.push_back(TriGrams::key(&s[i]));
+    std::sort(triples.begin(), triples.end());
+    auto& regions = work.regions;
+    regions.assign(blocks, 0);
+    for (size_t i = 0; i < triples.size();) {
+        size_t j = i + 1;
+        while (j < triples.size() && triples[j] == triples[i])
+            ++j;
+        const auto times = int32_t(j - i);
+        const std::span<const uint32_t> at = grams.positions(triples[i]);
+        i = j;
+        auto add = [&](size_t block, int32_t count) {
+            if (block < blocks) regions[block] += std::min(times, count);
+        };
+        size_t prevBlock = SIZE_MAX;
+        int32_t prevCount = 0;
+        for (size_t k = 0; k < at.size();) {
+            const size_t block = blockOf(at[k]), end = (block + 1) * width;
+            int32_t count = 0;
+            while (k < at.size() && at[k] < end)
+                ++k, ++count;
+            const bool adjacent = prevBlock != SIZE_MAX && prevBlock + 1 == block;
+            if (prevBlock != SIZE_MAX && !adjacent) add(prevBlock, prevCount);
+            if (block > 0) add(block - 1, adjacent ? prevCount + count : count);
+            prevBlock = block, prevCount = count;
+        }
+        if (prevBlock != SIZE_MAX) add(prevBlock, prevCount);
+    }
+    for (size_t b = 0; b < blocks; ++b) {
+        if (regions[b] < needs.triplesFull) continue;
+        size_t e = b;
+        while (e + 1 < blocks && regions[e + 1] >= needs.triplesFull)
+            ++e;
+        out.ranges.emplace_back(b * width, std::min(lastStart, e * width + width - 1));
+        b = e;
+    }
+    return out.pieces || !out.ranges.empty();
+}
+
 // Whether the partial ratio of side.text inside l (l no shorter, side.text not empty) may reach
 // `target`. It is false only when no window the exact computation could score gets there: the
 // pieces at the end of l are measured exactly, and a full-length window must pass the common-
@@ -657,7 +732,7 @@ void tripleHashes(View t, std::vector<uint16_t>& out) {
 // prefix of l of length k holds one more common character than the one before; `reversed`, when
 // given, is l's own backward pattern.
 bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_t* prefixGains,
-                     const detail::RowMasks* reversed, const detail::TriGrams* grams, bool triplesAllowFull) {
+                     const detail::RowMasks* reversed, const WindowFilter* filter) {
     if (target <= 0) return true;
     makeThresholds(side, target);
     // No window or end piece of l has more characters in common with s than the whole of l.
@@ -686,6 +761,8 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
         fullPossible = bitCount(gains) >= side.kFull;
         // The shortest suffix reaching kFull ends at the kFull-th gain.
         if (fullPossible) lastStart = std::min(lastStart, n - std::max(m, lengthReaching(gains, side.kFull)));
+    } else if (filter && !filter->pieces) {
+        // The pieces at the end hold too few of s's triples.
     } else if (m <= 64) {
         // l backwards against s backwards: after p characters, the common length of s and the
         // last p characters of l; at the end, that of the whole texts.
@@ -707,7 +784,7 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
                 if (counted >= kSuffix[p]) return true;
             }
         }
-        if (known == SIZE_MAX && !grams) {
+        if (known == SIZE_MAX && !filter) {
             // The rest of l gives the common length of s with every suffix of l, which bounds
             // that of each window starting there: windows that start after the shortest suffix
             // reaching kFull cannot reach it.
@@ -775,61 +852,11 @@ bool partialMayReach(Side& side, View l, size_t known, int target, const uint64_
             --have[bucket(l[k])];
         return reached;
     };
-    if (!grams || m < 3) return scan(start, lastStart);
-
-    // A full-length window reaching kFull keeps at least `least` of s's triples in place.
-    const int32_t least = windowNeeds(m, target).triplesFull;
-    if (least <= 0) return scan(start, lastStart);
-    if (!triplesAllowFull) return false;
-    auto& triples = work.triples;
-    triples.clear();
-    for (size_t i = 0; i + 2 < m; ++i)
-        triples.push_back(TriGrams::key(&s[i]));
-
-    // Windows starting in block b (starts bB to bB + B - 1, B = m) hold only triples starting in
-    // blocks b and b + 1: the triples there, each counted at most as often as s has it, bound
-    // those in place in any of them.
-    const size_t width = m, blocks = lastStart / width + 1;
-    // Division by the width as a multiplication (a division per position costs more than all
-    // the rest): exact while positions stay below 2^40 / width.
-    const uint64_t reciprocal = ((uint64_t(1) << 40) + width - 1) / width;
-    const bool multiply = n < (uint64_t(1) << 40) / width;
-    auto blockOf = [&](size_t p) { return multiply ? size_t((p * reciprocal) >> 40) : p / width; };
-    auto& regions = work.regions;
-    regions.assign(blocks, 0);
-    std::sort(triples.begin(), triples.end());
-    for (size_t i = 0; i < triples.size();) {
-        size_t j = i + 1;
-        while (j < triples.size() && triples[j] == triples[i])
-            ++j;
-        const auto times = int32_t(j - i);
-        const std::span<const uint32_t> at = grams->positions(triples[i]);
-        i = j;
-        auto add = [&](size_t block, int32_t count) {
-            if (block < blocks) regions[block] += std::min(times, count);
-        };
-        size_t prevBlock = SIZE_MAX;
-        int32_t prevCount = 0;
-        for (size_t k = 0; k < at.size();) {
-            const size_t block = blockOf(at[k]), end = (block + 1) * width;
-            int32_t count = 0;
-            while (k < at.size() && at[k] < end)
-                ++k, ++count;
-            const bool adjacent = prevBlock != SIZE_MAX && prevBlock + 1 == block;
-            if (prevBlock != SIZE_MAX && !adjacent) add(prevBlock, prevCount);
-            if (block > 0) add(block - 1, adjacent ? prevCount + count : count);
-            prevBlock = block, prevCount = count;
-        }
-        if (prevBlock != SIZE_MAX) add(prevBlock, prevCount);
-    }
-    for (size_t b = start / width; b < blocks; ++b) {
-        if (regions[b] < least) continue;
-        size_t e = b;
-        while (e + 1 < blocks && regions[e + 1] >= least)
-            ++e;
-        const size_t from = std::max(start, b * width), to = std::min(lastStart, e * width + width - 1);
-        if (from <= to && scan(from, to)) return true;
-        b = e;
+    if (!filter || filter->allStarts) return scan(start, lastStart);
+    for (const auto& [from, to] : filter->ranges) {
+        if (to < start) continue;
+        if (from > lastStart) break;
+        if (scan(std::max(from, start), std::min(to, lastStart))) return true;
     }
     return false;
 }
@@ -1082,19 +1109,16 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         }
         // Long texts of the query are looked at through their triples, which rule out most rows
         // before any of their masks are made.
-        const detail::TriGrams* grams = !yShorter && l.size() >= kIndexedLength ? &b.grams(which) : nullptr;
-        bool triplesAllowFull = true;
-        if (grams && s.size() >= 3) {
-            const WindowNeeds& needs = windowNeeds(s.size(), target);
+        const WindowFilter* filter = nullptr;
+        if (!yShorter && l.size() >= kIndexedLength) {
             std::span<const uint16_t> hashes(a.tripleHashes_.data() + a.tripleAt_[size_t(which)],
                                              a.tripleAt_[size_t(which) + 1] - a.tripleAt_[size_t(which)]);
             if (a.tripleHashes_.empty()) {
                 auto& own = scratch().hashes;
                 own.clear(), tripleHashes(s, own), hashes = own;
             }
-            const TriplesHeld held = triplesHeld(hashes, *grams, s.size() - 1);
-            triplesAllowFull = held.anywhere >= needs.triplesFull;
-            if (!triplesAllowFull && held.nearEnd < needs.triplesPiece) return;
+            filter = &scratch().filter;
+            if (!filterWindows(s, hashes, l.size(), target, b.grams(which), scratch().filter)) return;
         }
         Side* side = &scratch().side;
         if (yShorter)
@@ -1102,7 +1126,7 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         else
             side->assign(s);
         if (!partialMayReach(*side, l, known, target, yShorter ? prefixes : nullptr,
-                             yShorter ? reversed : nullptr, grams, triplesAllowFull))
+                             yShorter ? reversed : nullptr, filter))
             return;
         raise(weigh(kind, partialRatioExact(side->forward, s, l)));
     };
