@@ -684,8 +684,9 @@ bool filterWindows(View s, std::span<const uint16_t> hashes, size_t n, int targe
     Scratch& work = scratch();
     auto& triples = work.triples;
     triples.clear();
+    // Only the triples l may hold count; they are sorted to count repeats.
     for (size_t i = 0; i + 2 < m; ++i)
-        triples.push_back(TriGrams::key(&s[i]));
+        if (grams.mayHold(hashes[i])) triples.push_back(TriGrams::key(&s[i]));
     std::sort(triples.begin(), triples.end());
     auto& regions = work.regions;
     regions.assign(blocks, 0);
