@@ -14,6 +14,13 @@ namespace {
 
 // The locale-independent Unicode lower-case mapping.
 std::u16string lowerCase(std::u16string_view text) {
+    // ASCII text (the usual query) maps A to Z alone, without a round trip through QString.
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; })) {
+        std::u16string out(text);
+        for (char16_t& c : out)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+        return out;
+    }
     return QString::fromUtf16(text.data(), qsizetype(text.size())).toLower().toStdU16String();
 }
 

@@ -963,7 +963,21 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
     for (char16_t c : text_)
         if (c < 128) ascii_[c / 64] |= uint64_t(1) << (c % 64);
     auto tokens = split(text_);
-    std::sort(tokens.begin(), tokens.end());
+    if (tokens.size() > 64) {
+        // Many words (pasted text) repeat many times: the distinct ones are sorted, then each
+        // is put back as often as it came.
+        std::unordered_map<View, size_t> counts;
+        counts.reserve(tokens.size());
+        for (View t : tokens)
+            ++counts[t];
+        std::vector<std::pair<View, size_t>> distinct(counts.begin(), counts.end());
+        std::sort(distinct.begin(), distinct.end());
+        tokens.clear();
+        for (const auto& [token, times] : distinct)
+            tokens.insert(tokens.end(), times, token);
+    } else {
+        std::sort(tokens.begin(), tokens.end());
+    }
     std::u16string joined;
     joinInto(joined, tokens);
     sorted_ = std::u16string(trim(joined));

@@ -97,7 +97,7 @@ TEST(RankEmojis, WholeTableFigures) {
 // The whole ranked output against the plain algorithm: every row scored by it, the rows above the
 // threshold kept and stably sorted best first. Queries of every shape: one character (ASCII or
 // not, also a blank), short and long, shared words, two words, blanks, upper case, rows' own
-// descriptions.
+// descriptions, pasted text.
 TEST(RankEmojis, RankedOutputMatchesThePlainAlgorithm) {
     std::mt19937 rng(7);
     std::vector<std::u16string> queries = {u"a",
@@ -125,6 +125,14 @@ TEST(RankEmojis, RankedOutputMatchesThePlainAlgorithm) {
         const auto& e = table[std::uniform_int_distribution<size_t>(0, table.size() - 1)(rng)];
         queries.emplace_back(e.description);
     }
+    // Pasted text: far longer than any row, in mixed case, holding some rows' words and most of
+    // a few descriptions.
+    std::u16string pasted;
+    while (pasted.size() < 400)
+        pasted +=
+            std::u16string(u"The Grinning Face with big eyes was a Red Heart. Pizza slice and a cat face "
+                           u"with tears of jo");
+    queries.push_back(pasted);
     auto lower = [](std::u16string_view text) {
         return QString::fromUtf16(text.data(), qsizetype(text.size())).toLower().toStdU16String();
     };
