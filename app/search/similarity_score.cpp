@@ -677,9 +677,9 @@ bool filterWindows(View s, std::span<const uint16_t> hashes, size_t n, int targe
     // those in place in any of them.
     const size_t width = m, lastStart = n - m, blocks = lastStart / width + 1;
     // Division by the width as a multiplication (a division per position costs more than all
-    // the rest): exact while positions stay below 2^40 / width.
+    // the rest): exact, and within 64 bits, for positions below 2^24 and widths below 2^16.
     const uint64_t reciprocal = ((uint64_t(1) << 40) + width - 1) / width;
-    const bool multiply = n < (uint64_t(1) << 40) / width;
+    const bool multiply = n < (uint64_t(1) << 24) && width < (uint64_t(1) << 16);
     auto blockOf = [&](size_t p) { return multiply ? size_t((p * reciprocal) >> 40) : p / width; };
     Scratch& work = scratch();
     auto& triples = work.triples;
