@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <functional>
 
 namespace pickora::testing {
@@ -92,6 +93,37 @@ TEST_F(EmojiTabTest, ShowsTheWholeTableInOrderWithTheFocusInTheSearchField) {
     for (size_t i = 0; i < table.size(); ++i) {
         ASSERT_EQ(tab->results()[i].emoji, table[i].emoji) << "row " << i + 1;
     }
+}
+
+// A paint that has spent its decoding budget leaves the cells whose pictures are not decoded yet
+// to the prefetcher's workers and paints again shortly: in the end every cell in view shows its
+// picture. With the usual budget and the pictures decoded, no cell waits.
+TEST_F(EmojiTabTest, CellsPastThePaintsDecodingBudgetShowTheirPicturesShortlyAfter) {
+    Pickora pickora;
+    showActive(pickora);
+    Emoji* tab = shownTab<Emoji>(pickora);
+    ASSERT_NE(tab, nullptr);
+    QWidget* viewport = tab->grid()->viewport();
+    TwemojiPainter::forgetPictures();
+    tab->setDecodeBudget(std::chrono::milliseconds(0));
+    viewport->repaint();
+    const auto [first, last] = tab->grid()->visibleRows(); // result rows, one a cell
+    const int shown = last + 1;
+    ASSERT_EQ(first, 0);
+    ASSERT_GT(shown, 0);
+    const QSize size =
+        (QSizeF(Emoji::kPictureSize, Emoji::kPictureSize) * viewport->devicePixelRatioF()).toSize();
+    auto allDecoded = [&] {
+        for (int row = 0; row < shown; ++row)
+            if (!TwemojiPainter::isDecoded(twemojiKey(tab->results()[size_t(row)].emoji), size)) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(allDecoded, 10000));
+    EXPECT_TRUE(waitUntil([&] { return tab->cellsLeftToWorkers() == 0; }, 10000));
+
+    tab->setDecodeBudget(Emoji::kDecodeBudget);
+    viewport->repaint();
+    EXPECT_EQ(tab->cellsLeftToWorkers(), 0);
 }
 
 TEST_F(EmojiTabTest, WindowFocusBringsTheFocusBackToTheFieldWithItsText) {

@@ -142,14 +142,6 @@ class GifTabTest : public ScreenTest {
     }
 
     // Runs the event loop until `done`, for at most 5 s.
-    template <class F> static bool waitUntil(F done, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
-
     QStringList shown() const { return tab->results()->addresses(); }
     bool showsTiles() const { return !tab->results()->loading(); }
     void type(const QString& text) { QTest::keyClicks(tab->searchField(), text); }

@@ -7,6 +7,7 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -36,6 +37,15 @@ class ScreenTest : public ::testing::Test {
 
     // Runs the deletions that widgets put off until control returns to the event loop.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Runs the event loop until `done` holds or `ms` milliseconds have passed; whether it holds.
+    template <class F> static bool waitUntil(F done, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
 
     // Shows a top-level widget as the active window, so that focus and keys behave as on a desktop.
     static void showActive(QWidget& window, QSize size = {520, 370}) {

@@ -9,6 +9,7 @@
 #include "search/ranking.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <string>
 #include <unordered_map>
@@ -92,6 +93,9 @@ Emoji::~Emoji() = default;
 // decodes from the first, so the two meet in the middle. Then the page ahead and the page behind,
 // each from the view outwards.
 void Emoji::prefetch(int first, int last, int firstVisible, int lastVisible) const {
+    // Asked at the start of each paint of the grid.
+    paintStarted_.start();
+    cellsLeft_ = 0;
     prefetcher_->collect();
     std::vector<std::string> keys;
     keys.reserve(size_t(last - first + 1));
@@ -107,7 +111,31 @@ void Emoji::prefetch(int first, int last, int firstVisible, int lastVisible) con
 
 void Emoji::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
     prefetcher_->collect();
-    paintEntry(painter, cell, results_->entry(row));
+    const EmojiEntry& entry = results_->entry(row);
+    if (leftToWorkers(painter, shown(entry).key)) return;
+    paintEntry(painter, cell, entry);
+}
+
+// Whether a cell whose picture is not decoded is left empty for now: only past the paint's
+// budget, and only on the screen, whose pictures the prefetcher decodes (a grab at another scale
+// decodes its own). The grid paints again once the workers have had a moment.
+bool Emoji::leftToWorkers(const QPainter& painter, const std::string& key) const {
+    if (key.empty() || !paintStarted_.isValid() || paintStarted_.elapsed() < decodeBudget_.count())
+        return false;
+    QWidget* viewport = grid()->viewport();
+    if (painter.device() != viewport) return false;
+    const qreal ratio = viewport->devicePixelRatioF();
+    if (TwemojiPainter::isDecoded(key, (QSizeF(kPictureSize, kPictureSize) * ratio).toSize())) return false;
+    ++cellsLeft_;
+    if (!repaintAsked_) {
+        repaintAsked_ = true;
+        constexpr std::chrono::milliseconds kWorkersMoment{8};
+        QTimer::singleShot(kWorkersMoment, this, [this] {
+            repaintAsked_ = false;
+            grid()->viewport()->update();
+        });
+    }
+    return true;
 }
 
 void Emoji::paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool) const {

@@ -3,6 +3,9 @@
 #include "collections/emoji_table.h"
 #include "components/root/picker_tab.h"
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,6 +31,13 @@ class Emoji : public PickerTab {
     // The entry as the grid shows and a pick copies it: with the chosen skin tone when it takes
     // one and the picture set draws it so.
     QString shownEmoji(const EmojiEntry& entry) const;
+    // How long one paint of the grid may spend decoding pictures itself. Past it, the cells whose
+    // pictures are not decoded yet are left to the prefetcher's workers and the grid paints again
+    // shortly, so that a frame stays short however slow decoding is.
+    static constexpr std::chrono::milliseconds kDecodeBudget{8};
+    void setDecodeBudget(std::chrono::milliseconds budget) { decodeBudget_ = budget; }
+    // How many cells the last paint of the grid left empty for the workers.
+    int cellsLeftToWorkers() const { return cellsLeft_; }
 
   protected:
     void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
@@ -38,6 +48,7 @@ class Emoji : public PickerTab {
 
   private:
     void paintEntry(QPainter& painter, const QRectF& cell, const EmojiEntry& entry) const;
+    bool leftToWorkers(const QPainter& painter, const std::string& key) const;
     std::function<QWidget*(QWidget* parent)> noticeForEntry(const EmojiEntry& entry) const;
     struct Shown {
         QString text;
@@ -53,6 +64,10 @@ class Emoji : public PickerTab {
     mutable int tonedFor_ = -1;
     // Decodes the pictures near the view ahead of their first paint.
     std::unique_ptr<TwemojiPrefetcher> prefetcher_;
+    std::chrono::milliseconds decodeBudget_ = kDecodeBudget;
+    mutable QElapsedTimer paintStarted_; // of the grid's paint under way
+    mutable bool repaintAsked_ = false;
+    mutable int cellsLeft_ = 0;
 };
 
 } // namespace pickora

@@ -147,6 +147,10 @@ QPixmap TwemojiPainter::picture(const std::string& key, QSize deviceSize) {
     return pixmap;
 }
 
+void TwemojiPainter::forgetPictures() {
+    pictureCache().clear();
+}
+
 bool TwemojiPainter::isDecoded(const std::string& key, QSize deviceSize) {
     return pictureCache().contains(PictureKey{key, deviceSize});
 }

@@ -26,6 +26,8 @@ class TwemojiPainter {
     // Whether picture() would answer at once (also for a key known to have no picture).
     static bool isDecoded(const std::string& key, QSize deviceSize);
     static void paint(QPainter& painter, const QRectF& box, const QString& text, const std::string& key);
+    // Drops every decoded picture, so that the next paints start from the files again.
+    static void forgetPictures();
     // Draws what has no picture: the colour-emoji typeface at 24 pixels.
     static QFont fallbackFont();
 };
