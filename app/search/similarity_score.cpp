@@ -230,6 +230,7 @@ class TriGrams {
     }
 };
 
+// What a text makes on first use for scoring against many others, by text (whole, sorted, distinct).
 struct Prepared {
     std::array<std::unique_ptr<Side>, 3> sides;
     std::array<std::unique_ptr<TriGrams>, 3> grams;
