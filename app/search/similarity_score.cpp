@@ -234,6 +234,7 @@ class TriGrams {
 struct Prepared {
     std::array<std::unique_ptr<Side>, 3> sides;
     std::array<std::unique_ptr<TriGrams>, 3> grams;
+    std::vector<uint64_t> words; // word hashes with their low bit set, open addressing; 0 is free
 };
 
 // The length from which a query's text is looked at through its triples: below it, sliding over
@@ -890,10 +891,6 @@ int leastPartial(int kind, int above) {
 }
 
 bool sharesWord(const std::vector<View>& a, const std::vector<View>& b) {
-    // Against far more words (a long query), each of the few is looked up instead.
-    if (b.size() > 8 * a.size())
-        return std::any_of(a.begin(), a.end(),
-                           [&](View w) { return !w.empty() && std::binary_search(b.begin(), b.end(), w); });
     for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
         if (a[i] < b[j])
             ++i;
@@ -990,6 +987,7 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
         for (char16_t c : t)
             hash = (hash ^ c) * 0x100000001b3ull;
         hash ^= hash >> 29;
+        wordHashes_.push_back(hash);
         wordBits_[(hash >> 6) & 1] |= uint64_t(1) << (hash & 63);
     }
     std::vector<View> nonEmpty;
@@ -1033,6 +1031,40 @@ const detail::TriGrams& ScoreText::grams(int which) const {
         grams = std::make_unique<detail::TriGrams>(texts[which]);
     }
     return *grams;
+}
+
+bool ScoreText::mayHoldWord(uint64_t hash) const {
+    if (!prepared_) prepared_ = std::make_unique<detail::Prepared>();
+    auto& words = prepared_->words;
+    if (words.empty()) {
+        size_t size = 16;
+        while (size < 2 * wordHashes_.size())
+            size *= 2;
+        words.assign(size, 0);
+        for (uint64_t h : wordHashes_) {
+            size_t slot = size_t(h) & (size - 1);
+            while (words[slot] != 0 && words[slot] != (h | 1))
+                slot = (slot + 1) & (size - 1);
+            words[slot] = h | 1;
+        }
+    }
+    for (size_t slot = size_t(hash) & (words.size() - 1);; slot = (slot + 1) & (words.size() - 1)) {
+        if (words[slot] == (hash | 1)) return true;
+        if (words[slot] == 0) return false;
+    }
+}
+
+// Whether the texts share a non-empty word. Against far more words (a long query), each of the
+// few is looked up by its hash, and by itself only when that matches.
+bool sharesWordOf(const ScoreText& a, const ScoreText& b) {
+    if (b.set_.size() <= 8 * a.set_.size()) return sharesWord(a.set_, b.set_);
+    size_t k = 0;
+    for (View w : a.set_) {
+        if (w.empty()) continue;
+        if (b.mayHoldWord(a.wordHashes_[k++]) && std::binary_search(b.set_.begin(), b.set_.end(), w))
+            return true;
+    }
+    return false;
 }
 
 detail::Side& ScoreText::side(int which) const {
@@ -1099,8 +1131,8 @@ int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     // With a shared word the token-set partial ratio is 100: the intersection is a prefix of
     // both sides. Without one it compares the two texts' distinct words.
     // Texts without a word bit in common share no word; most rows end there.
-    const bool shared = ((a.wordBits_[0] & b.wordBits_[0]) | (a.wordBits_[1] & b.wordBits_[1])) != 0 &&
-                        sharesWord(a.set_, b.set_);
+    const bool shared =
+        ((a.wordBits_[0] & b.wordBits_[0]) | (a.wordBits_[1] & b.wordBits_[1])) != 0 && sharesWordOf(a, b);
     // The rounded best so far, kept alongside: rounding is slow next to the rest of a row's work.
     int bestRounded = int(best);
     auto raise = [&](double candidate) {

@@ -63,6 +63,7 @@ class alignas(64) ScoreText {
     // text_, sorted_ and distinct_ (from tripleAt_[k] to tripleAt_[k + 1]), for long queries.
     std::vector<uint16_t> tripleHashes_;
     std::array<uint32_t, 4> tripleAt_{};
+    std::vector<uint64_t> wordHashes_; // of the non-empty words of set_, in its order
 
     // Bit masks and character counts of text_, sorted_ and distinct_, and for long ones where
     // each run of three characters occurs, made on first use: a query is compared with every row
@@ -70,6 +71,9 @@ class alignas(64) ScoreText {
     mutable std::unique_ptr<detail::Prepared> prepared_;
     detail::Side& side(int which) const;
     const detail::TriGrams& grams(int which) const;
+    // Whether the text may hold a word of that hash (the table made on first use).
+    bool mayHoldWord(uint64_t hash) const;
+    friend bool sharesWordOf(const ScoreText&, const ScoreText&);
 };
 
 // Texts scored together against each query, such as the rows of a table. Their ASCII character
