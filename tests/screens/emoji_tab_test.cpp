@@ -104,17 +104,19 @@ TEST_F(EmojiTabTest, CellsPastThePaintsDecodingBudgetShowTheirPicturesShortlyAft
     Emoji* tab = shownTab<Emoji>(pickora);
     ASSERT_NE(tab, nullptr);
     QWidget* viewport = tab->grid()->viewport();
+    viewport->repaint(); // the first paint, which has no budget
     TwemojiPainter::forgetPictures();
     tab->setDecodeBudget(std::chrono::milliseconds(0));
+    QScrollBar* bar = tab->grid()->verticalScrollBar();
+    bar->setValue(3 * bar->pageStep());
     viewport->repaint();
     const auto [first, last] = tab->grid()->visibleRows(); // result rows, one a cell
-    const int shown = last + 1;
-    ASSERT_EQ(first, 0);
-    ASSERT_GT(shown, 0);
+    ASSERT_GT(first, 0);
+    ASSERT_GE(last, first);
     const QSize size =
         (QSizeF(Emoji::kPictureSize, Emoji::kPictureSize) * viewport->devicePixelRatioF()).toSize();
     auto allDecoded = [&] {
-        for (int row = 0; row < shown; ++row)
+        for (int row = first; row <= last; ++row)
             if (!TwemojiPainter::isDecoded(twemojiKey(tab->results()[size_t(row)].emoji), size)) return false;
         return true;
     };

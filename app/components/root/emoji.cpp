@@ -13,6 +13,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace pickora {
 namespace {
@@ -95,6 +96,7 @@ Emoji::~Emoji() = default;
 void Emoji::prefetch(int first, int last, int firstVisible, int lastVisible) const {
     // Asked at the start of each paint of the grid.
     paintStarted_.start();
+    budgeted_ = std::exchange(paintedOnce_, true);
     cellsLeft_ = 0;
     prefetcher_->collect();
     std::vector<std::string> keys;
@@ -117,11 +119,10 @@ void Emoji::paintCell(QPainter& painter, const QRectF& cell, int row, bool) cons
 }
 
 // Whether a cell whose picture is not decoded is left empty for now: only past the paint's
-// budget, and only on the screen, whose pictures the prefetcher decodes (a grab at another scale
-// decodes its own). The grid paints again once the workers have had a moment.
+// budget (the first paint has none), and only on the screen, whose pictures the prefetcher decodes (a grab at
+// another scale decodes its own). The grid paints again once the workers have had a moment.
 bool Emoji::leftToWorkers(const QPainter& painter, const std::string& key) const {
-    if (key.empty() || !paintStarted_.isValid() || paintStarted_.elapsed() < decodeBudget_.count())
-        return false;
+    if (key.empty() || !budgeted_ || paintStarted_.elapsed() < decodeBudget_.count()) return false;
     QWidget* viewport = grid()->viewport();
     if (painter.device() != viewport) return false;
     const qreal ratio = viewport->devicePixelRatioF();

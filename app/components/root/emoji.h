@@ -33,7 +33,8 @@ class Emoji : public PickerTab {
     QString shownEmoji(const EmojiEntry& entry) const;
     // How long one paint of the grid may spend decoding pictures itself. Past it, the cells whose
     // pictures are not decoded yet are left to the prefetcher's workers and the grid paints again
-    // shortly, so that a frame stays short however slow decoding is.
+    // shortly, so that a frame stays short however slow decoding is. The grid's first paint has no
+    // budget: the window first shows whole.
     static constexpr std::chrono::milliseconds kDecodeBudget{8};
     void setDecodeBudget(std::chrono::milliseconds budget) { decodeBudget_ = budget; }
     // How many cells the last paint of the grid left empty for the workers.
@@ -66,6 +67,8 @@ class Emoji : public PickerTab {
     std::unique_ptr<TwemojiPrefetcher> prefetcher_;
     std::chrono::milliseconds decodeBudget_ = kDecodeBudget;
     mutable QElapsedTimer paintStarted_; // of the grid's paint under way
+    mutable bool budgeted_ = false;      // whether that paint keeps to the budget
+    mutable bool paintedOnce_ = false;
     mutable bool repaintAsked_ = false;
     mutable int cellsLeft_ = 0;
 };
