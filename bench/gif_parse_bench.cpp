@@ -1,6 +1,6 @@
 // Parsing one full page of each GIF service: the body's bytes to records.
-#include "models/giphy/collection.h"
-#include "models/tenor/response_page.h"
+#include "gif/giphy/collection.h"
+#include "gif/tenor/response_page.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

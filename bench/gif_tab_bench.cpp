@@ -1,14 +1,14 @@
 // The GIF tab with a hundred loaded, playing tiles, drawn offscreen: scrolling frames, resident
 // memory, and the processor time the tab takes while shown and while hidden. The services and the
 // pictures come from a real HTTP server on 127.0.0.1.
-#include "caching/image_cache.h"
-#include "caching/queries.h"
-#include "components/root/gif.h"
-#include "components/root/gif_tiles.h"
 #include "fake_platform.h"
+#include "gif/giphy_client.h"
+#include "gif/image_cache.h"
+#include "gif/query_client.h"
+#include "gif/tenor_client.h"
 #include "http_server.h"
-#include "services/giphy.h"
-#include "services/tenor.h"
+#include "ui/tabs/gif_tab.h"
+#include "ui/tabs/gif_tiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -132,7 +132,7 @@ struct LoadedTab {
     pickora::testing::FakePlatform fake;
     Services services;
     QNetworkAccessManager manager;
-    pickora::Tenor tenor{QStringLiteral("k"), QUrl(services.server.base() + "/v2"), manager};
+    pickora::TenorClient tenor{QStringLiteral("k"), QUrl(services.server.base() + "/v2"), manager};
     pickora::GiphyClient giphy{QStringLiteral("k"), QUrl(services.server.base()), manager};
     QTemporaryDir cache;
     pickora::ImageCache images{cache.path(), manager};

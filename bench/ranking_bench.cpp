@@ -1,5 +1,5 @@
 // Full-table ranking passes, as one keystroke costs them.
-#include "search/ranking.h"
+#include "core/ranking.h"
 
 #include <benchmark/benchmark.h>
 

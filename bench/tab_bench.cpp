@@ -1,8 +1,8 @@
 // The emoji tab's responsiveness on Qt's offscreen platform: typing and scrolling, each measured
 // up to the repaint that shows the result.
-#include "components/root/emoji.h"
-#include "components/root/twemoji.h"
 #include "fake_platform.h"
+#include "ui/tabs/emoji_tab.h"
+#include "ui/tabs/twemoji.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,8 +3,11 @@
 #   engine/ includes nothing of app/ or plugins/;
 #   app/ includes plug-in interfaces only: no qt/, linux/ or windows/ implementation;
 #   a plug-in's interface headers include no implementation;
-#   the pure logic (app/search, app/collections, app/models, app/services, app/caching) includes
-#   no widget: no Qt Widgets header and nothing of the screens.
+#   app/ is four libraries whose includes run one way: core/, gif/ and shortcuts/ include nothing
+#   of each other nor of ui/, and ui/ may include all three;
+#   core/ and gif/ include no Qt Widgets header; shortcuts/ none either, the engine's C++ side
+#   apart (the hot keys' message channel);
+#   every include of app/ names its file from app/ ("core/ranking.h"), so the arrows can be read.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -41,8 +44,28 @@ mapfile -t interfaces < <(git ls-files -co --exclude-standard -- 'plugins/*/*.h'
 forbid "an interface includes no implementation" '(^|/)(qt|linux|windows)/' "${interfaces[@]}"
 
 widget_headers=$(ls "$widgets_dir/QtWidgets" | grep -E '^Q[A-Za-z]+$' | paste -sd'|')
-mapfile -t pure < <(sources app/search app/collections app/models app/services app/caching)
-forbid "pure logic includes no widget" "^(QtWidgets/.*|($widget_headers))\$|^(components|pages)/|^theme[.]h\$" "${pure[@]}"
+widgets="^(QtWidgets/.*|($widget_headers))\$"
+
+# Each library of app/ and the folders of app/ it must not reach.
+declare -A below=([core]='gif|shortcuts|ui' [gif]='core|shortcuts|ui' [shortcuts]='core|gif|ui')
+for lib in core gif shortcuts; do
+  mapfile -t files < <(sources "app/$lib")
+  forbid "app/$lib includes nothing of ${below[$lib]//|/, }" "^(${below[$lib]})/" "${files[@]}"
+  forbid "app/$lib includes no widget" "$widgets" "${files[@]}"
+done
+
+# A quoted include inside app/ names a file of app/ from its root, or a plug-in interface, the
+# engine's C++ side or a generated file; a path relative to the including file hides an arrow.
+mapfile -t app_quoted < <(sources app)
+while IFS= read -r hit; do
+  [[ -n $hit ]] || continue
+  target=${hit##*:}
+  [[ -f app/$target || $target == *.inc || $target == env_config.h || $target == engine_api.h ||
+     -f plugins/$target ]] && continue
+  echo "check-includes: $hit (an include of app/ names its file from app/)" >&2
+  failures=$((failures + 1))
+done < <(grep -HnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "${app_quoted[@]}" |
+  sed -E 's/#[[:space:]]*include[[:space:]]*"([^"]+)"/\1/; s/:[[:space:]]*/:/2')
 
 if ((failures)); then
   echo "check-includes: $failures forbidden includes" >&2

@@ -1,10 +1,9 @@
 #include "cli_gif.h"
 
-#include "models/gif_address.h"
-#include "providers/giphy.h"
-#include "providers/tenor.h"
-#include "services/giphy.h"
-#include "services/tenor.h"
+#include "gif/gif_address.h"
+#include "gif/giphy_client.h"
+#include "gif/shared_clients.h"
+#include "gif/tenor_client.h"
 
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
@@ -48,8 +47,8 @@ QCoro::Task<Outcome> fromTenor(QString query) {
     std::exception_ptr error;
     try {
         // One co_await per statement: GCC 12 miscompiles co_await inside a conditional expression.
-        auto request = query.isEmpty() ? pickora::tenorProvider().featured(QString())
-                                       : pickora::tenorProvider().search(query, QString());
+        auto request = query.isEmpty() ? pickora::sharedTenorClient().featured(QString())
+                                       : pickora::sharedTenorClient().search(query, QString());
         const auto page = co_await std::move(request);
         for (const auto& gif : page.results)
             if (auto url = pickora::tenorGifAddress(gif))
@@ -65,8 +64,8 @@ QCoro::Task<Outcome> fromGiphy(QString query) {
     Outcome out;
     std::exception_ptr error;
     try {
-        auto request = query.isEmpty() ? pickora::giphyProvider().trending(0)
-                                       : pickora::giphyProvider().search(query, 0);
+        auto request = query.isEmpty() ? pickora::sharedGiphyClient().trending(0)
+                                       : pickora::sharedGiphyClient().search(query, 0);
         const auto page = co_await std::move(request);
         if (page.data)
             for (const auto& gif : *page.data)

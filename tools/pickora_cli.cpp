@@ -1,9 +1,9 @@
 // pickora-cli: the picker's search from the command line, for scripts and terminal users.
 #include "cli_gif.h"
-#include "collections/skin_tone.h"
-#include "collections/twemoji_regex.h"
-#include "search/ranking.h"
-#include "search/similarity_score.h"
+#include "core/ranking.h"
+#include "core/similarity_score.h"
+#include "core/skin_tone.h"
+#include "core/twemoji_regex.h"
 #include "utf8.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // Any text either parses as a Giphy date-time or fails with FormatError; a parsed one's ISO 8601
 // form parses back to the same value.
-#include "models/giphy/date_time.h"
-#include "services/exception.h"
+#include "gif/giphy/date_time.h"
+#include "gif/service_errors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Any body, however malformed, either parses into a Giphy page or fails with FormatError; a
 // parsed page's JSON form reads back into equal records, and its text form and hash work.
-#include "models/giphy/collection.h"
-#include "services/exception.h"
+#include "gif/giphy/collection.h"
+#include "gif/service_errors.h"
 
 #include <cstdint>
 #include <cstdlib>

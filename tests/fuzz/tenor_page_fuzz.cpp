@@ -1,8 +1,8 @@
 // Any body, however malformed, either parses into a Tenor page or fails with FormatError; a
 // parsed page writes itself back to JSON and reads that back.
-#include "models/gif_address.h"
-#include "models/tenor/response_page.h"
-#include "services/exception.h"
+#include "gif/gif_address.h"
+#include "gif/service_errors.h"
+#include "gif/tenor/response_page.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,14 +1,14 @@
 #include "screen_test.h"
 
-#include "collections/emoji_table.h"
-#include "collections/emoticon_table.h"
-#include "components/root/emoticon.h"
-#include "components/root/notice.h"
-#include "components/ui/navigator.h"
-#include "pages/root.h"
-#include "pickora.h"
-#include "search/ranking.h"
-#include "theme.h"
+#include "core/emoji_table.h"
+#include "core/emoticon_table.h"
+#include "core/ranking.h"
+#include "ui/components/navigator.h"
+#include "ui/pages/root_page.h"
+#include "ui/pickora.h"
+#include "ui/tabs/emoticon_tab.h"
+#include "ui/tabs/notice_queue.h"
+#include "ui/theme.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

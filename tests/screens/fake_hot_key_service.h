@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine_api.h"
-#include "hotkey/hot_key_channel.h"
+#include "shortcuts/hot_key_channel.h"
 #include "us_layout.h"
 
 #include <QStringList>

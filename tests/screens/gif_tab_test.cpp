@@ -2,18 +2,18 @@
 // image cache in a scratch folder; only the clipboard and the window are fakes.
 #include "screen_test.h"
 
-#include "caching/image_cache.h"
-#include "caching/queries.h"
-#include "components/root/gif.h"
-#include "components/root/gif_tiles.h"
-#include "components/root/notice.h"
-#include "components/root/waypoint.h"
-#include "hooks/use_debounced_state.h"
+#include "gif/gif_address.h"
+#include "gif/giphy_client.h"
+#include "gif/image_cache.h"
+#include "gif/query_client.h"
+#include "gif/tenor_client.h"
 #include "http_server.h"
-#include "intents/close_window_intent.h"
-#include "models/gif_address.h"
-#include "services/giphy.h"
-#include "services/tenor.h"
+#include "ui/close_window_action.h"
+#include "ui/debounced_text.h"
+#include "ui/tabs/gif_tab.h"
+#include "ui/tabs/gif_tiles.h"
+#include "ui/tabs/notice_queue.h"
+#include "ui/tabs/waypoint.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -163,7 +163,7 @@ class GifTabTest : public ScreenTest {
 
     GifServices services;
     QNetworkAccessManager manager;
-    Tenor tenor{QStringLiteral("tk"), QUrl(services.base() + "/v2"), manager};
+    TenorClient tenor{QStringLiteral("tk"), QUrl(services.base() + "/v2"), manager};
     GiphyClient giphy{QStringLiteral("gk"), QUrl(services.base()), manager};
     QTemporaryDir cacheDir;
     ImageCache images{cacheDir.path(), manager};

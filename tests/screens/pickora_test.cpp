@@ -1,10 +1,10 @@
 #include "screen_test.h"
 
-#include "components/ui/navigator.h"
-#include "components/ui/top_bar.h"
-#include "components/ui/vertical_tabs.h"
-#include "pages/root.h"
-#include "pickora.h"
+#include "ui/components/navigator.h"
+#include "ui/components/top_bar.h"
+#include "ui/components/vertical_tabs.h"
+#include "ui/pages/root_page.h"
+#include "ui/pickora.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 // over the fake settings store.
 #include "screen_test.h"
 
-#include "collections/emoji_table.h"
-#include "collections/emoticon_table.h"
-#include "components/root/emoji.h"
-#include "components/root/emoticon.h"
-#include "components/settings/settings_row.h"
-#include "pages/settings/settings.h"
+#include "core/emoji_table.h"
+#include "core/emoticon_table.h"
+#include "ui/pages/settings_page.h"
+#include "ui/pages/settings_row.h"
+#include "ui/tabs/emoji_tab.h"
+#include "ui/tabs/emoticon_tab.h"
 
 #include <QCborArray>
 #include <QLabel>

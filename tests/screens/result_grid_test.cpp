@@ -1,6 +1,6 @@
 #include "screen_test.h"
 
-#include "components/root/result_grid.h"
+#include "ui/tabs/result_grid.h"
 
 #include <QScrollBar>
 #include <QStringListModel>

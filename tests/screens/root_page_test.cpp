@@ -1,9 +1,9 @@
 #include "screen_test.h"
 
-#include "components/ui/navigator.h"
-#include "components/ui/top_bar.h"
-#include "hooks/use_window_listeners.h"
-#include "pages/root.h"
+#include "ui/components/navigator.h"
+#include "ui/components/top_bar.h"
+#include "ui/pages/root_page.h"
+#include "ui/window_event_subscription.h"
 
 namespace pickora::testing {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "fake_platform.h"
-#include "providers/pick_settings.h"
-#include "providers/shortcut.h"
-#include "shared_state.h"
-#include "startup.h"
+#include "ui/pick_settings.h"
+#include "ui/shared_state.h"
+#include "ui/shortcut_notifier.h"
+#include "ui/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,14 +1,14 @@
 #include "screen_test.h"
 
-#include "collections/logical_key_list.h"
-#include "collections/shortcuts.h"
-#include "components/ui/navigator.h"
 #include "engine_api.h"
 #include "fake_hot_key_service.h"
-#include "hotkey/hot_key_channel.h"
-#include "pages/settings/settings.h"
-#include "pickora.h"
-#include "providers/shortcut.h"
+#include "shortcuts/default_shortcuts.h"
+#include "shortcuts/hot_key_channel.h"
+#include "shortcuts/logical_key_list.h"
+#include "ui/components/navigator.h"
+#include "ui/pages/settings_page.h"
+#include "ui/pickora.h"
+#include "ui/shortcut_notifier.h"
 #include "us_layout.h"
 
 #include <QVariantMap>

@@ -1,5 +1,5 @@
 #include "screen_test.h"
-#include "startup.h"
+#include "ui/startup.h"
 
 #include <QElapsedTimer>
 #include <qcoro/qcorotask.h>

@@ -1,9 +1,9 @@
 #include "screen_test.h"
 
-#include "components/ui/navigator.h"
-#include "components/ui/top_bar.h"
-#include "intents/close_window_intent.h"
-#include "theme.h"
+#include "ui/close_window_action.h"
+#include "ui/components/navigator.h"
+#include "ui/components/top_bar.h"
+#include "ui/theme.h"
 
 #include <QVBoxLayout>
 

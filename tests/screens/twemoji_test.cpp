@@ -1,8 +1,8 @@
 #include "screen_test.h"
 
-#include "collections/emoji_table.h"
-#include "collections/twemoji_regex.h"
-#include "components/root/twemoji.h"
+#include "core/emoji_table.h"
+#include "core/twemoji_regex.h"
+#include "ui/tabs/twemoji.h"
 
 #include <QElapsedTimer>
 #include <QFile>

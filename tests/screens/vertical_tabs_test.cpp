@@ -1,8 +1,8 @@
 #include "screen_test.h"
 
-#include "components/ui/navigator.h"
-#include "components/ui/vertical_tabs.h"
-#include "pages/root.h"
+#include "ui/components/navigator.h"
+#include "ui/components/vertical_tabs.h"
+#include "ui/pages/root_page.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>

@@ -1,7 +1,7 @@
 #include "screen_test.h"
 
-#include "hooks/use_window_listeners.h"
-#include "intents/close_window_intent.h"
+#include "ui/close_window_action.h"
+#include "ui/window_event_subscription.h"
 
 namespace pickora::testing {
 namespace {

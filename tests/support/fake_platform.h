@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/platform.h"
+#include "ui/platform.h"
 
 #include <QMap>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include <string>
 
 // A deliberately plain weighted-ratio scorer: full matrices, no shortcuts, no pruning.
-// The optimised scorer in app/search must give exactly the same integers.
+// The optimised scorer in app/core must give exactly the same integers.
 namespace pickora::reference {
 
 int simpleRatio(const std::u16string& a, const std::u16string& b);

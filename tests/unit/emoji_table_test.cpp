@@ -1,5 +1,5 @@
-#include "collections/emoji_table.h"
-#include "collections/skin_tone.h"
+#include "core/emoji_table.h"
+#include "core/skin_tone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "collections/emoticon_table.h"
+#include "core/emoticon_table.h"
+#include "core/ranking.h"
 #include "reference_score.h"
-#include "search/ranking.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "collections/emoticon_table.h"
+#include "core/emoticon_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The service settings: built-in keys and hosts, and the run-time overrides.
-#include "collections/env.h"
+#include "gif/env.h"
 
 #include <gtest/gtest.h>
 

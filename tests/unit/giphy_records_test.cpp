@@ -1,8 +1,8 @@
 // The Giphy records: field names and order, types, nulls, the date form, equality, hashing,
 // the text forms and the JSON form.
-#include "models/gif_address.h"
-#include "models/giphy/collection.h"
-#include "services/exception.h"
+#include "gif/gif_address.h"
+#include "gif/giphy/collection.h"
+#include "gif/service_errors.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The query layer with an injected clock and retry delay: its edge cases
 // and each mended fault.
-#include "caching/queries.h"
-#include "services/exception.h"
+#include "gif/query_client.h"
+#include "gif/service_errors.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

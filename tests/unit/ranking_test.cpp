@@ -1,6 +1,6 @@
-#include "collections/emoji_table.h"
+#include "core/emoji_table.h"
+#include "core/ranking.h"
 #include "reference_score.h"
-#include "search/ranking.h"
 
 #include <QString>
 #include <gtest/gtest.h>

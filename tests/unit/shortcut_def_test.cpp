@@ -1,9 +1,9 @@
-#include "collections/logical_key_list.h"
-#include "collections/physical_key_list.h"
-#include "collections/shortcuts.h"
-#include "hotkey/hot_key.h"
-#include "hotkey/keyboard_layout_service.h"
-#include "models/shortcut_def.h"
+#include "shortcuts/default_shortcuts.h"
+#include "shortcuts/hot_key.h"
+#include "shortcuts/keyboard_layout_service.h"
+#include "shortcuts/logical_key_list.h"
+#include "shortcuts/physical_key_list.h"
+#include "shortcuts/shortcut_def.h"
 #include "us_layout.h"
 
 #include <QCborArray>

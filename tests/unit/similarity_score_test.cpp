@@ -1,5 +1,5 @@
+#include "core/similarity_score.h"
 #include "reference_score.h"
-#include "search/similarity_score.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The Tenor records and converters.
-#include "models/gif_address.h"
-#include "models/json_converts.h"
-#include "models/tenor/response_page.h"
-#include "services/exception.h"
+#include "gif/gif_address.h"
+#include "gif/json_converts.h"
+#include "gif/service_errors.h"
+#include "gif/tenor/response_page.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "collections/emoji_table.h"
-#include "collections/twemoji_regex.h"
+#include "core/emoji_table.h"
+#include "core/twemoji_regex.h"
 
 #include <gtest/gtest.h>
 

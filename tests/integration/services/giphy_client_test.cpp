@@ -2,8 +2,8 @@
 #include "http_server.h"
 #include "outcome.h"
 
-#include "services/exception.h"
-#include "services/giphy.h"
+#include "gif/giphy_client.h"
+#include "gif/service_errors.h"
 
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>

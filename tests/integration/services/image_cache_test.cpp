@@ -2,7 +2,7 @@
 #include "http_server.h"
 #include "outcome.h"
 
-#include "caching/image_cache.h"
+#include "gif/image_cache.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 // The four GIF queries over the real clients and a real HTTP server.
 #include "http_server.h"
 
-#include "caching/queries.h"
-#include "services/giphy.h"
-#include "services/tenor.h"
+#include "gif/giphy_client.h"
+#include "gif/query_client.h"
+#include "gif/tenor_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,7 +46,7 @@ struct QueriesHttpTest : ::testing::Test {
     bool giphyFails = false;
     int reported = 0;
     QNetworkAccessManager manager;
-    Tenor tenor{"tk", QUrl(server.base() + "/v2"), manager};
+    TenorClient tenor{"tk", QUrl(server.base() + "/v2"), manager};
     GiphyClient giphy{"gk", QUrl(server.base()), manager};
     std::unique_ptr<QueryClient> client;
     QObject screen;

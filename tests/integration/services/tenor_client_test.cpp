@@ -2,8 +2,8 @@
 #include "http_server.h"
 #include "outcome.h"
 
-#include "services/exception.h"
-#include "services/tenor.h"
+#include "gif/service_errors.h"
+#include "gif/tenor_client.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -20,7 +20,7 @@ struct TenorClientTest : ::testing::Test {
     FakeHttpServer::Response response{200, fixture("tenor_full.json")};
     FakeHttpServer server{[this](const FakeHttpServer::Request&) { return response; }};
     QNetworkAccessManager manager;
-    Tenor tenor{kKey, QUrl(server.base() + "/v2"), manager, HttpLimits{800ms, 8 * 1024 * 1024}};
+    TenorClient tenor{kKey, QUrl(server.base() + "/v2"), manager, HttpLimits{800ms, 8 * 1024 * 1024}};
 
     // Tests that set it expect every request to have been exactly this line.
     QByteArray expectedLine;
@@ -149,7 +149,7 @@ TEST(TenorClient, NoServerIsATransportFailure) {
         probe.listen(QHostAddress::LocalHost, 0);
         port = probe.serverPort();
     }
-    const Tenor tenor(kKey, QUrl(QStringLiteral("http://127.0.0.1:%1/v2").arg(port)), manager);
+    const TenorClient tenor(kKey, QUrl(QStringLiteral("http://127.0.0.1:%1/v2").arg(port)), manager);
     const auto out = run(tenor.search("cat", ""));
     const auto* e = out.failure<TransportError>();
     ASSERT_TRUE(e);

@@ -1,0 +1,66 @@
+#include "ui/components/navigator.h"
+
+#include <QApplication>
+
+namespace pickora {
+
+QWidget* NavigatorKey::currentContext() const {
+    return navigator_ ? navigator_->currentPage() : nullptr;
+}
+
+NavigatorKey& navigatorKey() {
+    static NavigatorKey key;
+    return key;
+}
+
+Navigator::Navigator(QWidget* firstPage, NavigatorKey* key, QWidget* parent)
+    : QStackedWidget(parent), key_(key) {
+    setObjectName(QStringLiteral("navigator"));
+    addWidget(firstPage);
+    if (key_) key_->navigator_ = this;
+}
+
+Navigator::~Navigator() {
+    if (key_ && key_->navigator_ == this) key_->navigator_ = nullptr;
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w)) return navigator;
+    }
+    return nullptr;
+}
+
+void Navigator::push(QWidget* page) {
+    if (!page) return;
+    QWidget* focused = QApplication::focusWidget();
+    savedFocus_.append(focused && currentWidget() && currentWidget()->isAncestorOf(focused) ? focused
+                                                                                            : nullptr);
+    const int index = addWidget(page);
+    setCurrentIndex(index);
+    // The new page takes the keyboard where the old one had it.
+    page->setFocus(Qt::OtherFocusReason);
+    emit pagesChanged();
+}
+
+void Navigator::pop() {
+    if (!canPop()) return;
+    QWidget* top = widget(count() - 1);
+    removeWidget(top);
+    setCurrentIndex(count() - 1);
+    // Later: the pop may come from a button on that very page.
+    top->hide();
+    top->deleteLater();
+    const QPointer<QWidget> restored = savedFocus_.isEmpty() ? nullptr : savedFocus_.takeLast();
+    (restored ? restored.data() : currentWidget())->setFocus(Qt::OtherFocusReason);
+    emit pagesChanged();
+}
+
+bool Navigator::hasPageBeneath(const QWidget* widget) const {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->parentWidget() == this) return indexOf(w) > 0;
+    }
+    return false;
+}
+
+} // namespace pickora

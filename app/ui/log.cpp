@@ -1,0 +1,12 @@
+#include "ui/log.h"
+
+namespace pickora {
+
+Q_LOGGING_CATEGORY(lcStartup, "pickora.startup")
+Q_LOGGING_CATEGORY(lcWindow, "pickora.window")
+Q_LOGGING_CATEGORY(lcClipboard, "pickora.clipboard")
+Q_LOGGING_CATEGORY(lcSettings, "pickora.settings")
+Q_LOGGING_CATEGORY(lcGif, "pickora.gif")
+Q_LOGGING_CATEGORY(lcTyping, "pickora.typing")
+
+} // namespace pickora

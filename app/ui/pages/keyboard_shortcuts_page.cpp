@@ -1,0 +1,108 @@
+#include "ui/pages/keyboard_shortcuts_page.h"
+
+#include "shortcuts/keyboard_layout_service.h"
+#include "ui/components/top_bar.h"
+#include "ui/pages/settings_row.h"
+#include "ui/pages/shortcut_picker_dialog.h"
+#include "ui/shortcut_notifier.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace pickora {
+
+namespace {
+
+QString joinedLabels(const PickoraShortcutDef& definition) {
+    return definition.keyLabels(keyboardLayoutService().current()).join(QStringLiteral(" + "));
+}
+
+// Saves a picked combination; answers the line the picker shows when the system refuses it.
+QCoro::Task<QString> commit(QPointer<QWidget> context, PickoraShortcuts action,
+                            PickoraShortcutDef definition) {
+    if (!context) co_return QString();
+    const ShortcutUpdate outcome =
+        co_await shortcutNotifier().updateShortcut(action, definition, context.data());
+    if (outcome == ShortcutUpdate::hotKeyRefused)
+        co_return KeyboardShortcutsPage::tr("%1 is taken by another program").arg(joinedLabels(definition));
+    // Without a key on this layout the row keeps its old combination, which tells it.
+    co_return QString();
+}
+
+} // namespace
+
+KeyboardShortcutsPage::KeyboardShortcutsPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("keyboardShortcutsPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new TopBar(this));
+    list_ = new QVBoxLayout;
+    list_->setContentsMargins(10, 10, 10, 10);
+    list_->setSpacing(SettingsRow::kSpacing);
+    layout->addLayout(list_);
+    layout->addStretch(1);
+
+    ShortcutNotifier& notifier = shortcutNotifier();
+    connect(&notifier, &ShortcutNotifier::changed, this, &KeyboardShortcutsPage::rebuild);
+    connect(&notifier, &ShortcutNotifier::loaded, this, &KeyboardShortcutsPage::rebuild);
+    connect(&keyboardLayoutService(), &KeyboardLayoutService::changed, this, &KeyboardShortcutsPage::rebuild);
+    rebuild();
+}
+
+void KeyboardShortcutsPage::rebuild() {
+    const ShortcutNotifier& notifier = shortcutNotifier();
+    const ShortcutTable& table = notifier.table();
+    // Rows are rebuilt from the table; the focus stays on the same action's row.
+    int focusedRow = -1;
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rows_[i]->hasFocus()) focusedRow = i;
+    for (SettingsRow* row : rows_) {
+        list_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+    QWidget* previous = nullptr;
+    for (const auto& [action, definition] : table.entries()) {
+        auto* row = new SettingsRow(std::nullopt, shortcutLabel(action), this);
+        row->setObjectName(QStringLiteral("shortcutRow%1").arg(shortcutIndex(action)));
+        // Until the stored table has been read the combination is not known.
+        row->setTrailingText(notifier.isLoaded() ? joinedLabels(definition) : tr("Calculating..."));
+        const PickoraShortcuts rowAction = action;
+        connect(row, &QAbstractButton::clicked, this, [this, rowAction] { pick(rowAction); });
+        list_->addWidget(row);
+        if (previous) setTabOrder(previous, row);
+        previous = row;
+        rows_.append(row);
+    }
+    if (focusedRow >= 0 && focusedRow < rows_.size()) rows_[focusedRow]->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardShortcutsPage::keyPressEvent(QKeyEvent* event) {
+    // With the page itself focused, the arrows enter the list at its first or last row.
+    const bool down = event->key() == Qt::Key_Down, up = event->key() == Qt::Key_Up;
+    if ((down || up) && event->modifiers() == Qt::NoModifier && !rows_.isEmpty()) {
+        (down ? rows_.first() : rows_.last())->setFocus(down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KeyboardShortcutsPage::pick(PickoraShortcuts action) {
+    if (dialog_) return;
+    const QPointer<QWidget> self(this);
+    const PickoraShortcutDef* current = shortcutNotifier().table().find(action);
+    auto* dialog = new ShortcutPickerDialog(current ? std::optional(*current) : std::nullopt,
+                                            shortcutLabel(action), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog_ = dialog;
+    // Saved while the dialog is still open, so that a refused combination can be told there.
+    dialog->setCommit(
+        [self, action](PickoraShortcutDef definition) { return commit(self, action, definition); });
+    connect(dialog, &QDialog::finished, this, &KeyboardShortcutsPage::pickerDone);
+    dialog->open();
+}
+
+} // namespace pickora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/components/vertical_tabs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace pickora {
+
+class TopBar;
+
+// The three tabs in strip order: emoji, GIFs, emoticons.
+QList<TabSpec> rootTabs();
+
+// The main page: the title bar above the tab strip. While the window is hidden it drops the tab
+// strip and the tabs, so that every showing starts with fresh tabs on the same selected tab.
+class RootPage : public QWidget {
+    Q_OBJECT
+  public:
+    // `tabs` defaults to rootTabs().
+    explicit RootPage(QWidget* parent = nullptr);
+    RootPage(QList<TabSpec> tabs, QWidget* parent = nullptr);
+
+    bool isWindowShown() const { return visible_; }
+    TopBar* topBar() const { return topBar_; }
+    // Null while the window is hidden.
+    VerticalTabs* tabs() const { return tabs_; }
+
+  private:
+    void setWindowShown(bool visible);
+
+    QList<TabSpec> tabSpecs_;
+    TopBar* topBar_;
+    QWidget* body_;
+    QPointer<VerticalTabs> tabs_;
+    bool visible_ = true;
+};
+
+} // namespace pickora

@@ -1,0 +1,285 @@
+#include "ui/pages/settings_page.h"
+
+#include "ui/components/navigator.h"
+#include "ui/components/top_bar.h"
+#include "ui/ignore_failure.h"
+#include "ui/log.h"
+#include "ui/pages/about_page.h"
+#include "ui/pages/keyboard_shortcuts_page.h"
+#include "ui/pages/settings_row.h"
+#include "ui/pick_settings.h"
+#include "ui/platform.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace pickora {
+
+namespace {
+
+void pushPage(QWidget* from, QWidget* page) {
+    Navigator* navigator = Navigator::of(from);
+    if (!navigator) navigator = navigatorKey().currentState();
+    if (!navigator) {
+        delete page;
+        return;
+    }
+    navigator->push(page);
+}
+
+} // namespace
+
+SettingSwitch::SettingSwitch(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SettingSwitch::paintEvent(QPaintEvent*) {
+    const Theme theme = Theme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = track.height() / 2;
+    QColor trackFill = isChecked() ? theme.primary : theme.surface;
+    QColor thumb = isChecked() ? theme.onPrimary : theme.outline;
+    if (!isEnabled()) {
+        trackFill.setAlphaF(0.4f);
+        thumb.setAlphaF(0.4f);
+    }
+    painter.setBrush(trackFill);
+    painter.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(thumb, 1.5));
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal thumbRadius = isChecked() ? radius - 3 : radius - 5;
+    const qreal x = isChecked() ? track.right() - radius : track.left() + radius;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(thumb);
+    painter.drawEllipse(QPointF(x, track.center().y()), thumbRadius, thumbRadius);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(theme.primary, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
+    }
+}
+
+Settings::Settings(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settingsPage"));
+    // Takes the keyboard when pushed (for the window's keys), but a click does not move it here.
+    setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new TopBar(this));
+
+    // The rows scroll when the window is too low to hold them all.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* rows = new QWidget(scroll);
+    rows->setAutoFillBackground(false);
+    auto* list = new QVBoxLayout(rows);
+    list->setContentsMargins(10, 10, 10, 10);
+    list->setSpacing(SettingsRow::kSpacing);
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
+    // A row reached by the keyboard comes into view.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, rows](QWidget*, QWidget* now) {
+        if (now && rows->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 0, 10);
+    });
+
+    switch_ = addSwitchRow(list, Icon::power, tr("Launch at startup"), QStringLiteral("launchAtStartup"));
+    // Off and inoperable until the registration has answered.
+    switch_->setEnabled(false);
+    connect(switch_, &QAbstractButton::clicked, this, [this] {
+        toggleStartAtLogin(); // started, not awaited
+    });
+
+    typeSwitch_ = addSwitchRow(list, Icon::typing, tr("Type the pick into the previous window"),
+                               QStringLiteral("typeIntoPreviousWindow"));
+    connect(typeSwitch_, &QAbstractButton::clicked, this, [] {
+        // The switch follows through `changed`; a failed write is logged by the settings.
+        PickSettings& settings = pickSettings();
+        settings.setTypeIntoPreviousWindow(!settings.typeIntoPreviousWindow()); // not awaited
+    });
+    PickSettings& picking = pickSettings();
+    connect(&picking, &PickSettings::changed, this, &Settings::showTypeIntoPreviousWindow);
+    connect(&picking, &PickSettings::loaded, this, &Settings::showTypeIntoPreviousWindow);
+    showTypeIntoPreviousWindow();
+
+    addPickingRows(list);
+
+    auto* shortcuts = new SettingsRow(Icon::keyboard, tr("Keyboard shortcuts"), this);
+    shortcuts->setObjectName(QStringLiteral("keyboardShortcutsRow"));
+    connect(shortcuts, &QAbstractButton::clicked, this,
+            [this] { pushPage(this, new KeyboardShortcutsPage); });
+    list->addWidget(shortcuts);
+    shortcutsRow_ = shortcuts;
+
+    auto* about = new SettingsRow(Icon::info, tr("About"), this);
+    about->setObjectName(QStringLiteral("aboutRow"));
+    connect(about, &QAbstractButton::clicked, this, [this] { pushPage(this, new About); });
+    list->addWidget(about);
+    list->addStretch(1);
+    aboutRow_ = about;
+
+    setTabOrder(switch_, typeSwitch_);
+    setTabOrder(typeSwitch_, recentSwitch_);
+    setTabOrder(recentSwitch_, clearRecentRow_);
+    setTabOrder(clearRecentRow_, skinToneRow_);
+    setTabOrder(skinToneRow_, shortcuts);
+    setTabOrder(shortcuts, about);
+}
+
+// A row that ends in a switch, named `name` + "Row" and `name` + "Switch". The switch takes the
+// keyboard; the row only passes clicks on to it.
+SettingSwitch* Settings::addSwitchRow(QVBoxLayout* list, Icon icon, const QString& title,
+                                      const QString& name) {
+    auto* row = new SettingsRow(icon, title, this);
+    row->setObjectName(name + QStringLiteral("Row"));
+    row->setFocusPolicy(Qt::NoFocus);
+    auto* toggle = new SettingSwitch(row);
+    toggle->setObjectName(name + QStringLiteral("Switch"));
+    toggle->setAccessibleName(title);
+    row->setTrailing(toggle);
+    connect(row, &QAbstractButton::clicked, toggle, [toggle] {
+        if (toggle->isEnabled()) toggle->click();
+    });
+    list->addWidget(row);
+    return toggle;
+}
+
+void Settings::addPickingRows(QVBoxLayout* list) {
+    PickSettings& settings = pickSettings();
+
+    recentSwitch_ =
+        addSwitchRow(list, Icon::clock, tr("Show recent picks"), QStringLiteral("showRecentPicks"));
+    connect(recentSwitch_, &QAbstractButton::clicked, this, [] {
+        ignoreFailure(pickSettings().setShowRecentPicks(!pickSettings().showRecentPicks()), lcSettings(),
+                      "Keeping the recent picks setting");
+    });
+
+    auto* clear = new SettingsRow(Icon::clock, tr("Clear recent picks"), this);
+    clear->setObjectName(QStringLiteral("clearRecentPicksRow"));
+    connect(clear, &QAbstractButton::clicked, this,
+            [] { ignoreFailure(pickSettings().clearRecent(), lcSettings(), "Clearing the recent picks"); });
+    list->addWidget(clear);
+    clearRecentRow_ = clear;
+
+    // A click (or Space or Enter) moves on to the next tone; the row shows the one in force.
+    auto* toneRow = new SettingsRow(Icon::smilingFace, tr("Skin tone"), this);
+    toneRow->setObjectName(QStringLiteral("skinToneRow"));
+    connect(toneRow, &QAbstractButton::clicked, this, [] {
+        const SkinTone next = SkinTone((int(pickSettings().skinTone()) + 1) % kSkinToneCount);
+        ignoreFailure(pickSettings().setSkinTone(next), lcSettings(), "Keeping the skin tone");
+    });
+    list->addWidget(toneRow);
+    skinToneRow_ = toneRow;
+
+    connect(&settings, &PickSettings::changed, this, &Settings::showPickSettings);
+    showPickSettings();
+}
+
+void Settings::showPickSettings() {
+    const PickSettings& settings = pickSettings();
+    recentSwitch_->setChecked(settings.showRecentPicks());
+    const bool any =
+        !settings.recent(RecentList::emoji).isEmpty() || !settings.recent(RecentList::emoticons).isEmpty();
+    clearRecentRow_->setEnabled(any);
+    static_cast<SettingsRow*>(clearRecentRow_)->setTrailingText(any ? QString() : tr("None kept"));
+    static_cast<SettingsRow*>(skinToneRow_)->setTrailingText(skinToneLabel(settings.skinTone()));
+}
+
+QString Settings::skinToneLabel(SkinTone tone) {
+    static const std::array<const char*, kSkinToneCount> names{"None",   "Light",       "Medium-light",
+                                                               "Medium", "Medium-dark", "Dark"};
+    // A raised hand in the tone, then its name.
+    const QString hand = QString::fromStdU16String(applySkinTone(u"\u270B", tone));
+    return hand + QLatin1Char(' ') + tr(names[size_t(tone)]);
+}
+
+void Settings::keyPressEvent(QKeyEvent* event) {
+    // With the page itself focused (as it is when it opens), the arrows enter the list; within
+    // it the rows pass the focus on themselves.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+        QWidget* first = switch_->isEnabled() ? static_cast<QWidget*>(switch_) : typeSwitch_;
+        if (!first->isEnabled()) first = shortcutsRow_;
+        first->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
+        aboutRow_->setFocus(Qt::BacktabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Settings::showTypeIntoPreviousWindow() {
+    // Off and inoperable until the stored value has been read.
+    const PickSettings& picking = pickSettings();
+    typeSwitch_->setEnabled(picking.isLoaded());
+    typeSwitch_->setChecked(picking.typeIntoPreviousWindow());
+}
+
+void Settings::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Every showing reads the registration afresh: another program may have changed it.
+    if (!changing_) readStartAtLogin(); // started, not awaited
+}
+
+QCoro::Task<> Settings::readStartAtLogin() {
+    StartAtLogin* registration = platform().startAtLogin;
+    if (!registration) co_return;
+    const QPointer<Settings> self(this);
+    const int question = ++question_;
+    bool inForce = false;
+    try {
+        inForce = co_await registration->isEnabled();
+    } catch (const std::exception& error) {
+        qCWarning(lcSettings) << "reading the start-at-login registration failed:" << error.what();
+        if (!self || question != question_) co_return;
+        // Without an answer the switch keeps what it showed; it can be tried again.
+        if (startAtLogin_) switch_->setEnabled(true);
+        co_return;
+    }
+    // A later question, already asked, will bring a newer answer.
+    if (!self || question != question_) co_return;
+    startAtLogin_ = inForce;
+    switch_->setChecked(inForce);
+    switch_->setEnabled(true);
+    emit startAtLoginShown();
+}
+
+QCoro::Task<> Settings::toggleStartAtLogin() {
+    StartAtLogin* registration = platform().startAtLogin;
+    if (!registration || changing_ || !startAtLogin_) co_return;
+    const QPointer<Settings> self(this);
+    const bool wanted = !*startAtLogin_;
+    changing_ = true;
+    switch_->setEnabled(false);
+    if (wanted) {
+        co_await ignoreFailure(registration->enable(), lcSettings(), "registering start at login");
+    } else {
+        co_await ignoreFailure(registration->disable(), lcSettings(), "removing start at login");
+    }
+    if (!self) co_return;
+    changing_ = false;
+    // The switch moves only once the registration has been read back.
+    if (isVisible()) {
+        co_await readStartAtLogin();
+    } else {
+        switch_->setEnabled(true);
+    }
+}
+
+} // namespace pickora

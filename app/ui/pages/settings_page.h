@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/skin_tone.h"
+#include "ui/components/icons.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace pickora {
+
+// An on/off switch whose position follows what the page reads back, not the click: a click only
+// asks for the change.
+class SettingSwitch : public QAbstractButton {
+    Q_OBJECT
+  public:
+    explicit SettingSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {36, 20}; }
+
+  protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The settings page: start at login, typing picks into the previous window, the recent picks and
+// the skin tone, and the ways to the keyboard shortcuts and about pages.
+class Settings : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Settings(QWidget* parent = nullptr);
+
+    SettingSwitch* startAtLoginSwitch() const { return switch_; }
+    SettingSwitch* typeIntoPreviousWindowSwitch() const { return typeSwitch_; }
+    QAbstractButton* shortcutsRow() const { return shortcutsRow_; }
+    QAbstractButton* aboutRow() const { return aboutRow_; }
+    SettingSwitch* recentPicksSwitch() const { return recentSwitch_; }
+    QAbstractButton* clearRecentRow() const { return clearRecentRow_; }
+    QAbstractButton* skinToneRow() const { return skinToneRow_; }
+    // What the skin-tone row shows for a tone: a raised hand in it, and its name.
+    static QString skinToneLabel(SkinTone tone);
+
+  signals:
+    // The start-at-login state was read back and is on display.
+    void startAtLoginShown();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    SettingSwitch* addSwitchRow(QVBoxLayout* list, Icon icon, const QString& title, const QString& name);
+    void addPickingRows(QVBoxLayout* list);
+    void showPickSettings();
+    QCoro::Task<> readStartAtLogin();
+    QCoro::Task<> toggleStartAtLogin();
+    void showTypeIntoPreviousWindow();
+
+    SettingSwitch* switch_;
+    SettingSwitch* typeSwitch_;
+    QAbstractButton* shortcutsRow_;
+    QAbstractButton* aboutRow_;
+    SettingSwitch* recentSwitch_;
+    QAbstractButton* clearRecentRow_;
+    QAbstractButton* skinToneRow_;
+    // The last answer of the registration; none until the first arrives.
+    std::optional<bool> startAtLogin_;
+    int question_ = 0;
+    bool changing_ = false;
+};
+
+} // namespace pickora

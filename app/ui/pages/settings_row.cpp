@@ -1,0 +1,91 @@
+#include "ui/pages/settings_row.h"
+
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pickora {
+
+namespace {
+
+constexpr int kIconSize = 18;
+constexpr int kHeight = 40;
+
+} // namespace
+
+SettingsRow::SettingsRow(std::optional<Icon> icon, const QString& title, QWidget* parent)
+    : QAbstractButton(parent), icon_(icon), layout_(new QHBoxLayout(this)) {
+    setText(title);
+    setAccessibleName(title);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout_->setContentsMargins(icon_ ? 16 + kIconSize + 16 : 16, 0, 12, 0);
+    auto* label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("title"));
+    label->setFont(textFont(14));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout_->addWidget(label, 1);
+}
+
+void SettingsRow::setTrailing(QWidget* widget) {
+    layout_->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+void SettingsRow::setTrailingText(const QString& text) {
+    if (!trailingText_) {
+        trailingText_ = new QLabel(this);
+        trailingText_->setObjectName(QStringLiteral("trailing"));
+        trailingText_->setFont(textFont(13));
+        trailingText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPalette palette = trailingText_->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x9e, 0x9e, 0x9e));
+        trailingText_->setPalette(palette);
+        layout_->addWidget(trailingText_, 0, Qt::AlignVCenter);
+    }
+    trailingText_->setText(text);
+}
+
+QString SettingsRow::trailingText() const {
+    return trailingText_ ? trailingText_->text() : QString();
+}
+
+QSize SettingsRow::sizeHint() const {
+    return {layout_->sizeHint().width(), kHeight};
+}
+
+void SettingsRow::keyPressEvent(QKeyEvent* event) {
+    // Enter runs a row as Space does, as in a list.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void SettingsRow::paintEvent(QPaintEvent*) {
+    const Theme theme = Theme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = theme.secondaryContainer;
+    if (isDown())
+        fill = fill.lighter(125);
+    else if (underMouse())
+        fill = fill.lighter(112);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(shape, fill);
+    if (hasFocus()) {
+        painter.setPen(QPen(theme.primary, 1.5));
+        painter.drawPath(shape);
+    }
+    if (icon_)
+        paintIcon(painter, *icon_, QRectF(16, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
+                  theme.onSecondaryContainer);
+}
+
+} // namespace pickora

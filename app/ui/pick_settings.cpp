@@ -1,0 +1,192 @@
+#include "ui/pick_settings.h"
+
+#include "ui/log.h"
+#include "ui/startup.h"
+
+#include <QCborArray>
+#include <QCborValue>
+
+namespace pickora {
+
+namespace {
+
+constexpr char kTypeIntoKey[] = "typeIntoPreviousWindow";
+constexpr char kShowRecentKey[] = "showRecentPicks";
+constexpr char kSkinToneKey[] = "skinTone";
+constexpr char kRecentEmojiKey[] = "recentEmoji";
+constexpr char kRecentEmoticonsKey[] = "recentEmoticons";
+
+PickSettings*& settingsSlot() {
+    static PickSettings* settings = nullptr;
+    return settings;
+}
+
+PickSettings*& ownedSlot() {
+    static PickSettings* settings = nullptr;
+    return settings;
+}
+
+// A stored list of picks: texts only, none empty, no repeats, at most the limit; anything else is
+// no list.
+std::optional<QStringList> recentFromStored(const QCborValue& value) {
+    if (!value.isArray()) return std::nullopt;
+    QStringList out;
+    for (const QCborValue& item : value.toArray()) {
+        if (!item.isString() || item.toString().isEmpty()) return std::nullopt;
+        if (!out.contains(item.toString())) out.push_back(item.toString());
+    }
+    if (out.size() > PickSettings::kRecentLimit) out.resize(PickSettings::kRecentLimit);
+    return out;
+}
+
+QCborValue storedRecent(const QStringList& list) {
+    QCborArray array;
+    for (const QString& pick : list)
+        array.append(pick);
+    return array;
+}
+
+} // namespace
+
+PickSettings::PickSettings(KeyValueStore* store, QObject* parent) : QObject(parent), store_(store) {
+    load(); // started, not awaited: `loaded` tells when it is done
+}
+
+PickSettings::~PickSettings() {
+    if (settingsSlot() == this) settingsSlot() = nullptr;
+    if (ownedSlot() == this) ownedSlot() = nullptr;
+}
+
+const QStringList& PickSettings::recent(RecentList list) const {
+    return list == RecentList::emoji ? recentEmoji_ : recentEmoticons_;
+}
+
+QCoro::Task<> PickSettings::load() {
+    const QPointer<PickSettings> self(this);
+    if (store_) {
+        // Each key on its own: one bad value costs only its own setting.
+        const auto read = [this](const char* key) -> QCoro::Task<std::optional<QCborValue>> {
+            try {
+                auto value = co_await store_->get(QString::fromLatin1(key));
+                co_return value;
+            } catch (const std::exception& e) {
+                qCWarning(lcSettings) << "could not read" << key << "from the settings store:" << e.what();
+                co_return std::nullopt;
+            }
+        };
+        const auto typeInto = co_await read(kTypeIntoKey);
+        if (!self) co_return;
+        const auto showRecent = co_await read(kShowRecentKey);
+        if (!self) co_return;
+        const auto tone = co_await read(kSkinToneKey);
+        if (!self) co_return;
+        const auto emoji = co_await read(kRecentEmojiKey);
+        if (!self) co_return;
+        const auto emoticons = co_await read(kRecentEmoticonsKey);
+        if (!self) co_return;
+        const auto ignored = [](const char* key) {
+            qCWarning(lcSettings) << "the stored" << key << "is not usable; the default holds";
+        };
+        if (typeInto) {
+            if (typeInto->isBool())
+                typeInto_ = typeInto->toBool();
+            else
+                ignored(kTypeIntoKey);
+        }
+        if (showRecent) {
+            if (showRecent->isBool())
+                showRecent_ = showRecent->toBool();
+            else
+                ignored(kShowRecentKey);
+        }
+        if (tone) {
+            if (auto t = tone->isString() ? skinToneFromName(tone->toString().toStdString()) : std::nullopt)
+                skinTone_ = *t;
+            else
+                ignored(kSkinToneKey);
+        }
+        if (emoji) {
+            if (auto list = recentFromStored(*emoji))
+                recentEmoji_ = *list;
+            else
+                ignored(kRecentEmojiKey);
+        }
+        if (emoticons) {
+            if (auto list = recentFromStored(*emoticons))
+                recentEmoticons_ = *list;
+            else
+                ignored(kRecentEmoticonsKey);
+        }
+    }
+    loaded_ = true;
+    emit changed();
+    emit loaded();
+}
+
+QCoro::Task<bool> PickSettings::write(QString key, QCborValue value) {
+    if (!store_) co_return false;
+    try {
+        co_await store_->put(std::move(key), std::move(value));
+        co_return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcSettings) << "could not keep a setting; it lasts until the program ends:" << e.what();
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> PickSettings::setTypeIntoPreviousWindow(bool on) {
+    typeInto_ = on;
+    emit changed();
+    return write(QString::fromLatin1(kTypeIntoKey), on);
+}
+
+QCoro::Task<bool> PickSettings::setShowRecentPicks(bool on) {
+    showRecent_ = on;
+    emit changed();
+    return write(QString::fromLatin1(kShowRecentKey), on);
+}
+
+QCoro::Task<bool> PickSettings::setSkinTone(SkinTone tone) {
+    skinTone_ = tone;
+    emit changed();
+    return write(QString::fromLatin1(kSkinToneKey), QString::fromLatin1(skinToneName(tone)));
+}
+
+QCoro::Task<bool> PickSettings::addRecent(RecentList list, QString pick) {
+    if (pick.isEmpty()) co_return false;
+    QStringList& picks = list == RecentList::emoji ? recentEmoji_ : recentEmoticons_;
+    picks.removeAll(pick);
+    picks.prepend(pick);
+    if (picks.size() > kRecentLimit) picks.resize(kRecentLimit);
+    emit changed();
+    const bool written =
+        co_await write(QString::fromLatin1(list == RecentList::emoji ? kRecentEmojiKey : kRecentEmoticonsKey),
+                       storedRecent(picks));
+    co_return written;
+}
+
+QCoro::Task<bool> PickSettings::clearRecent() {
+    recentEmoji_.clear();
+    recentEmoticons_.clear();
+    emit changed();
+    const bool emoji = co_await write(QString::fromLatin1(kRecentEmojiKey), storedRecent({}));
+    const bool emoticons = co_await write(QString::fromLatin1(kRecentEmoticonsKey), storedRecent({}));
+    co_return emoji&& emoticons;
+}
+
+PickSettings& pickSettings() {
+    PickSettings*& slot = settingsSlot();
+    if (!slot) {
+        // Lives until the process ends.
+        slot = new PickSettings(appStores().config);
+        ownedSlot() = slot;
+    }
+    return *slot;
+}
+
+void setPickSettings(PickSettings* settings) {
+    if (PickSettings* owned = ownedSlot(); owned && owned != settings) delete owned;
+    settingsSlot() = settings;
+}
+
+} // namespace pickora

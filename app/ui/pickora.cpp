@@ -1,0 +1,173 @@
+#include "ui/pickora.h"
+
+#include "gif/query_client.h"
+#include "ui/close_window_action.h"
+#include "ui/components/navigator.h"
+#include "ui/components/resize_frame.h"
+#include "ui/ignore_failure.h"
+#include "ui/key_bindings.h"
+#include "ui/log.h"
+#include "ui/pages/root_page.h"
+#include "ui/platform.h"
+#include "ui/shared_state.h"
+#include "ui/shortcut_bindings.h"
+#include "ui/shortcut_notifier.h"
+#include "ui/window_size.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+#include <exception>
+
+namespace pickora {
+
+namespace {
+
+// On failure the size is remembered at the next change; there is nothing to tell the user.
+QCoro::Task<> writeWindowSize(KeyValueStore* preferences, QSizeF size) {
+    co_await ignoreFailure(preferences->put(QString::fromLatin1(kWindowSizeKey), encodeWindowSize(size)),
+                           lcWindow(), "Recording the window size");
+}
+
+} // namespace
+
+Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentColor())) {
+    setObjectName(QStringLiteral("pickora"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    theme_.install(this);
+    setFont(textFont(14));
+    // The GIF queries' cache, for every screen beneath: a screen finds it among its ancestors'
+    // children.
+    queries_ = new QueryClient({}, this);
+
+    navigator_ = new Navigator(new RootPage, &navigatorKey(), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
+    layout->addWidget(navigator_);
+
+    buildBindings();
+    new ResizeFrame(this, kResizeZone, kPanelMargin);
+    watchWindowMetrics();
+
+    // The in-window shortcuts follow the shortcut table; the system-wide ones are registered once.
+    new ShortcutBindings(this);
+    shortcutNotifier().initialize(this); // started, not awaited
+}
+
+Pickora::~Pickora() = default;
+
+void Pickora::buildBindings() {
+    // The navigator's bindings: Escape raises the intent, the navigator's actions handle it.
+    auto* actions = new Actions(navigator_);
+    actions->add<CloseWindowIntent>(std::make_unique<CloseWindowAction>());
+    auto* navigatorKeys = new KeyBindings(navigator_);
+    navigatorKeys->bindIntent(QKeyCombination(Qt::Key_Escape),
+                              [] { return std::make_unique<CloseWindowIntent>(); });
+
+    // The root's own binding, always in force, catches Escape wherever else it ends up.
+    auto* rootKeys = new KeyBindings(this);
+    rootKeys->bind(QKeyCombination(Qt::Key_Escape), [] {
+        CloseWindowAction().invoke();
+        return true;
+    });
+}
+
+void Pickora::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = QColor::fromRgb(kPanelColor);
+    fill.setAlphaF(0.5f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(kPanelMargin, kPanelMargin, -kPanelMargin, -kPanelMargin),
+                      kPanelRadius, kPanelRadius);
+}
+
+bool Pickora::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchWindowMetrics();
+        break;
+    case QEvent::Show:
+        watchWindowMetrics();
+        // With nothing focused, keys would miss the window's bindings: give them to the page.
+        // The window's own focus widget counts even before the window is active.
+        if (!isAncestorOf(window()->focusWidget()) && navigator_->currentPage()) {
+            navigator_->currentPage()->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void Pickora::watchWindowMetrics() {
+    QWidget* top = window();
+    if (top != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top;
+        top->installEventFilter(this);
+    }
+    QWindow* handle = top->windowHandle();
+    if (handle != watchedHandle_) {
+        if (watchedHandle_) disconnect(watchedHandle_, nullptr, this, nullptr);
+        watchedHandle_ = handle;
+        if (handle) {
+            connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+                if (screen) {
+                    connect(
+                        screen, &QScreen::logicalDotsPerInchChanged, this, [this] { recordWindowSize(); },
+                        Qt::UniqueConnection);
+                }
+                recordWindowSize();
+            });
+            if (QScreen* screen = handle->screen()) {
+                connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { recordWindowSize(); });
+            }
+        }
+    }
+}
+
+bool Pickora::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            recordWindowSize();
+            break;
+        case QEvent::WinIdChange:
+        case QEvent::Show:
+            watchWindowMetrics();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> Pickora::recordWindowSize() {
+    const QPointer<Pickora> self(this);
+    StoreEngine* stores = platform().stores;
+    WindowManager* windowManager = platform().windowManager;
+    if (!stores || !windowManager) co_return;
+    KeyValueStore* preferences = nullptr;
+    QSizeF size;
+    try {
+        preferences = co_await stores->preferences();
+        size = co_await windowManager->getSize();
+    } catch (const std::exception&) {
+        co_return; // nothing to compare with or write to; the next change tries again
+    }
+    if (!self || !preferences) co_return;
+    const std::optional<QSizeF>& recorded = state_.windowSize;
+    if (recorded && recorded->width() == size.width() && recorded->height() == size.height()) co_return;
+    if (std::isfinite(size.width()) && std::isfinite(size.height())) writeWindowSize(preferences, size);
+    state_.windowSize = size;
+}
+
+} // namespace pickora

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "shortcuts/hot_key.h"
+#include "shortcuts/shortcut_def.h"
+
+#include <QObject>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <memory>
+
+class QWidget;
+
+namespace pickora {
+
+class KeyValueStore;
+
+inline constexpr char kShortcutsKey[] = "shortcuts";
+
+// How a change of one shortcut ended.
+enum class ShortcutUpdate {
+    applied,
+    // The table changed, but the store could not be written; the change lasts until the end.
+    notSaved,
+    // The new trigger has no key under the current layout; nothing changed.
+    noPhysicalKey,
+    // The system refused the new hot key (another program holds it); nothing changed and the old
+    // hot key still works.
+    hotKeyRefused,
+};
+
+// The shortcut table, loaded from the settings store on creation and written back after every
+// change, and the system-wide hot keys registered for it. Screens watch `changed`.
+class ShortcutNotifier : public QObject {
+    Q_OBJECT
+  public:
+    // Starts loading the table from `store` (the settings store); without a store the table is
+    // the default one and changes are not kept.
+    explicit ShortcutNotifier(KeyValueStore* store, QObject* parent = nullptr);
+    ~ShortcutNotifier() override;
+
+    const ShortcutTable& table() const { return table_; }
+    bool isLoaded() const { return loaded_; }
+    // Replaces the table, notifies the watchers, then writes it to the store. Answers whether the
+    // write succeeded; a failed write is reported in the log and the table stays as set.
+    QCoro::Task<bool> setTable(ShortcutTable table);
+
+    // Registers the table's system-wide hot keys, whose actions run with `context`. Only the
+    // first call does anything.
+    QCoro::Task<> initialize(QWidget* context);
+    // Replaces one action's definition. A system-wide shortcut is registered anew first; the old
+    // hot key is released only once the new one is held.
+    QCoro::Task<ShortcutUpdate> updateShortcut(PickoraShortcuts action, PickoraShortcutDef definition,
+                                               QWidget* context);
+
+    // The registered hot key of each system-wide action that has one.
+    std::shared_ptr<HotKey> hotKey(PickoraShortcuts action) const;
+
+  signals:
+    void changed();
+    void loaded();
+
+  private:
+    QCoro::Task<> load();
+    std::shared_ptr<HotKey> registerHotKey(PickoraShortcuts action, const HotKeyDefinition& definition,
+                                           QWidget* context);
+
+    KeyValueStore* store_;
+    ShortcutTable table_;
+    bool loaded_ = false;
+    bool initialized_ = false;
+    std::map<PickoraShortcuts, std::shared_ptr<HotKey>> hotKeys_;
+};
+
+// The one notifier of the process, made on first use with the settings store start-up opened.
+ShortcutNotifier& shortcutNotifier();
+// Puts another notifier in place of the process's (tests start each case afresh), or, with null,
+// lets the next use make a new one. The caller keeps ownership of what it puts in place.
+void setShortcutNotifier(ShortcutNotifier* notifier);
+
+} // namespace pickora

@@ -1,0 +1,91 @@
+#include "ui/tabs/emoticon_tab.h"
+
+#include "core/emoticon_table.h"
+#include "ui/tabs/notice_queue.h"
+#include "ui/theme.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+
+#include <optional>
+
+namespace pickora {
+
+int Emoticon::fittingFontSize(const QString& text, qreal width) {
+    // Measured once per text and width: the grid repaints often, the sizes never change.
+    static QHash<QPair<QString, int>, int> sizes;
+    const QPair<QString, int> key(text, int(width * 16));
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd()) return *it;
+    int size = kLargestFontSize;
+    while (size > kSmallestFontSize && QFontMetricsF(textFont(size)).horizontalAdvance(text) > width)
+        --size;
+    sizes.insert(key, size);
+    return size;
+}
+
+namespace {
+
+// The table's entry of an emoticon, as the recent picks keep it; none for one the table lacks.
+std::optional<EmoticonEntry> entryOf(const QString& emoticon) {
+    const std::u16string wanted = emoticon.toStdU16String();
+    for (const EmoticonRow& row : emoticonTable())
+        for (const std::u16string_view e : row.emoticons)
+            if (e == wanted) return EmoticonEntry{e, row.description};
+    return std::nullopt;
+}
+
+} // namespace
+
+Emoticon::Emoticon(QWidget* parent)
+    : Emoticon(new EmoticonResults(&rankEmoticons, &EmoticonEntry::emoticon),
+               new EmoticonResults({}, &EmoticonEntry::emoticon), parent) {}
+
+Emoticon::Emoticon(EmoticonResults* results, EmoticonResults* recent, QWidget* parent)
+    : PickerTab(results, recent, RecentList::emoticons, kMaxCellExtent, true, parent), results_(results),
+      recent_(recent) {
+    setObjectName(QStringLiteral("tab.Emoticons")); // named as the tab strip names it
+    recent_->setRank([this](std::u16string_view) {
+        std::vector<EmoticonEntry> out;
+        for (const QString& emoticon : pickSettings().recent(RecentList::emoticons)) {
+            if (int(out.size()) >= recentLimit()) break;
+            if (const auto e = entryOf(emoticon)) out.push_back(*e);
+        }
+        return out;
+    });
+}
+
+void Emoticon::paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const {
+    paintEntry(painter, cell, results_->entry(row), highlighted);
+}
+
+void Emoticon::paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const {
+    paintEntry(painter, cell, recent_->entry(row), highlighted);
+}
+
+std::function<QWidget*(QWidget* parent)> Emoticon::noticeFor(int row) const {
+    return noticeForEntry(results_->entry(row));
+}
+
+std::function<QWidget*(QWidget* parent)> Emoticon::noticeForRecent(int row) const {
+    return noticeForEntry(recent_->entry(row));
+}
+
+void Emoticon::paintEntry(QPainter& painter, const QRectF& cell, const EmoticonEntry& entry,
+                          bool highlighted) const {
+    const QString emoticon = EmoticonResults::text(entry.emoticon);
+    painter.save();
+    painter.setFont(textFont(fittingFontSize(emoticon, cell.width())));
+    painter.setPen(highlighted ? theme().onPrimary : theme().onSurface);
+    // Too long even at the smallest size: the ends are clipped by the cell.
+    painter.setClipRect(cell);
+    painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, emoticon);
+    painter.restore();
+}
+
+std::function<QWidget*(QWidget* parent)> Emoticon::noticeForEntry(const EmoticonEntry& entry) {
+    return [message = EmoticonResults::text(entry.emoticon) + QStringLiteral(" was copied to clipboard")](
+               QWidget* parent) { return copiedNotice(parent, {noticeLabel(parent, message)}); };
+}
+
+} // namespace pickora

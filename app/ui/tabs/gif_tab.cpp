@@ -1,0 +1,464 @@
+#include "ui/tabs/gif_tab.h"
+
+#include "gif/env.h"
+#include "gif/gif_address.h"
+#include "gif/image_cache.h"
+#include "gif/shared_clients.h"
+#include "ui/assets.h"
+#include "ui/components/icons.h"
+#include "ui/debounced_text.h"
+#include "ui/log.h"
+#include "ui/platform.h"
+#include "ui/tabs/gif_tiles.h"
+#include "ui/tabs/notice_queue.h"
+#include "ui/tabs/pick_typing.h"
+#include "ui/tabs/picker_tab.h"
+#include "ui/tabs/waypoint.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMovie>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pickora {
+
+namespace {
+
+constexpr int kTickMs = 33;
+constexpr int kSweepMs = 1500;
+
+QStringList tenorAddresses(const TenorQuery& query) {
+    QStringList out;
+    for (const TenorResponsePage* page : query.pages())
+        for (const TenorGif& gif : page->results)
+            if (auto address = tenorGifAddress(gif)) out.push_back(*address);
+    return out;
+}
+
+QStringList giphyAddresses(const GiphyQuery& query) {
+    QStringList out;
+    for (const GiphyCollection* page : query.pages()) {
+        if (!page->data) continue;
+        for (const auto& entry : *page->data)
+            if (entry)
+                if (auto address = giphyGifAddress(*entry)) out.push_back(*address);
+    }
+    return out;
+}
+
+// The query client of the nearest ancestor that supplies one; the root does, for everything
+// beneath it. A tab shown on its own gets a client of its own.
+QueryClient* findQueryClient(QWidget* widget) {
+    for (QObject* o = widget; o; o = o->parent())
+        if (auto* client = o->findChild<QueryClient*>(QString(), Qt::FindDirectChildrenOnly)) return client;
+    return new QueryClient({}, widget);
+}
+
+// A logo fitted to the credit line's height, sharp on dense screens.
+QLabel* logo(QWidget* parent, const QString& asset, int height) {
+    auto* label = new QLabel(parent);
+    QPixmap pixmap(assetPath(asset));
+    if (!pixmap.isNull()) {
+        pixmap.setDevicePixelRatio(qreal(pixmap.height()) / height);
+        label->setPixmap(pixmap);
+    }
+    label->setFixedHeight(height);
+    return label;
+}
+
+// The copied GIF, playing at the notice's width. It holds its own bytes: the tab may be gone
+// by the time the notice shows.
+QWidget* noticePicture(QWidget* parent, const QByteArray& bytes, int width) {
+    auto* label = new QLabel(parent);
+    auto* buffer = new QBuffer(label);
+    buffer->setData(bytes);
+    auto* movie = new QMovie(buffer, QByteArray(), label);
+    if (movie->isValid() && movie->jumpToFrame(0)) {
+        QSize size = movie->currentImage().size();
+        if (size.width() > 0) size = QSize(width, std::max(1, size.height() * width / size.width()));
+        movie->setScaledSize(size);
+        label->setFixedSize(size);
+        label->setMovie(movie);
+        movie->start();
+    }
+    return label;
+}
+
+} // namespace
+
+GifSources GifSources::fromEnvironment() {
+    return {&sharedTenorClient(), &sharedGiphyClient(), !Env::tenor().isEmpty() || !Env::giphy().isEmpty(),
+            &ImageCache::shared()};
+}
+
+void GifResults::showPlaceholders() {
+    if (loading_) return;
+    beginResetModel();
+    loading_ = true;
+    tenor_.clear();
+    giphy_.clear();
+    endResetModel();
+}
+
+void GifResults::showTiles(const QStringList& tenor, const QStringList& giphy, bool search) {
+    if (!loading_ && search == search_ && tenor == tenor_ && giphy == giphy_) return;
+    const bool extends = !loading_ && search == search_ && tenor.size() >= tenor_.size() &&
+                         giphy.size() >= giphy_.size() && tenor.mid(0, tenor_.size()) == tenor_ &&
+                         giphy.mid(0, giphy_.size()) == giphy_;
+    if (!extends) {
+        beginResetModel();
+        loading_ = false;
+        search_ = search;
+        tenor_ = tenor;
+        giphy_ = giphy;
+        endResetModel();
+        return;
+    }
+    // A new page of one service: its rows go in at the end of that service's part.
+    if (tenor.size() > tenor_.size()) {
+        const int first = int(tenor_.size());
+        beginInsertRows({}, first, int(tenor.size()) - 1);
+        tenor_ = tenor;
+        endInsertRows();
+    }
+    if (giphy.size() > giphy_.size()) {
+        const int first = int(tenor_.size() + giphy_.size());
+        beginInsertRows({}, first, first + int(giphy.size() - giphy_.size()) - 1);
+        giphy_ = giphy;
+        endInsertRows();
+    }
+}
+
+int GifResults::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return loading_ ? kPlaceholders : int(tenor_.size() + giphy_.size()) + 1; // + the spinner
+}
+
+QVariant GifResults::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !isTile(index.row())) return {};
+    if (role == AddressRole || role == Qt::DisplayRole) return address(index.row());
+    return {};
+}
+
+Gif::Gif(QWidget* parent) : Gif(GifSources::fromEnvironment(), parent) {}
+
+Gif::Gif(GifSources sources, QWidget* parent) : QWidget(parent), sources_(sources) {
+    setObjectName(QStringLiteral("tab.GIFs")); // named as the tab strip names it
+    if (!sources_.images) sources_.images = &ImageCache::shared();
+    if (!sources_.tenor || !sources_.giphy) sources_.keyed = false;
+    clock_.start();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(PickerTab::kMargin, PickerTab::kMargin, PickerTab::kMargin, 0);
+    layout->setSpacing(PickerTab::kGap);
+
+    theme_ = Theme::of(parent ? parent : this);
+    search_ = makeSearchField(this, theme_, QStringLiteral("Search GIFs and Stickers"));
+    layout->addWidget(search_);
+
+    text_ = useDebouncedState(this, QString());
+    connect(search_, &QLineEdit::textChanged, text_, &DebouncedState::set);
+    connect(text_, &DebouncedState::committed, this, &Gif::build);
+
+    results_ = new GifResults(this);
+    grid_ = new ResultGrid(kMaxTileExtent, results_, this, this);
+    grid_->setTabMovesBetweenCells(true);
+    tiles_ = new GifTiles(*sources_.images, this);
+    waypoint_ = Waypoint::item(grid_, [this] { loadNextPages(); });
+    connect(grid_, &ResultGrid::viewChanged, this, &Gif::followView);
+    connect(grid_, &ResultGrid::picked, this, [this](int row) { copyGif(row); });
+    connect(tiles_, &GifTiles::updated, this, [this](const QString& address) {
+        const auto [first, last] = grid_->visibleRows();
+        for (int row = first; row <= last; ++row)
+            if (results_->address(row) == address)
+                grid_->viewport()->update(grid_->cellRect(row).toAlignedRect().adjusted(-1, -1, 1, 1));
+        updateTicker();
+    });
+    joinSearchAndGrid(search_, grid_);
+    setTabOrder(search_, grid_);
+
+    if (sources_.keyed) {
+        layout->addWidget(grid_, 1);
+    } else {
+        // No request can succeed: say so where the results would be, rather than wait for ever.
+        grid_->hide();
+        keyNotice_ =
+            new QLabel(QStringLiteral("GIF search needs a Tenor or Giphy key; see the README"), this);
+        keyNotice_->setFont(textFont(13));
+        keyNotice_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        keyNotice_->setWordWrap(true);
+        layout->addWidget(keyNotice_, 1);
+    }
+    layout->addWidget(creditLine());
+
+    ticker_.setInterval(kTickMs);
+    connect(&ticker_, &QTimer::timeout, this, [this] {
+        if (results_->loading() || tiles_->fading())
+            grid_->viewport()->update();
+        else if (results_->rowCount() > 0)
+            grid_->viewport()->update(grid_->cellRect(results_->rowCount() - 1).toAlignedRect());
+        updateTicker();
+    });
+}
+
+Gif::~Gif() = default;
+
+QWidget* Gif::creditLine() {
+    auto* line = new QWidget(this);
+    line->setFixedHeight(kCreditHeight);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addStretch(1);
+    const auto text = [&](const QString& s) {
+        auto* label = new QLabel(s, line);
+        label->setFont(textFont(12));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, theme_.onSurfaceVariant);
+        label->setPalette(palette);
+        return label;
+    };
+    row->addWidget(text(QStringLiteral("Powered by")));
+    row->addWidget(logo(line, QStringLiteral("assets/giphy.png"), kCreditHeight));
+    row->addWidget(text(QStringLiteral("and")));
+    row->addWidget(logo(line, QStringLiteral("assets/tenor.png"), kCreditHeight));
+    return line;
+}
+
+void Gif::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    theme_ = Theme::of(this);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        search_->setFocus(Qt::OtherFocusReason);
+        client_ = findQueryClient(this);
+        build();
+    }
+    followView();
+    waypoint_->check();
+}
+
+void Gif::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Out of sight, nothing plays and nothing repaints: a hidden picker costs no time.
+    tiles_->pauseAll();
+    ticker_.stop();
+    waypoint_->check();
+}
+
+void Gif::scheduleBuild() {
+    if (buildPending_) return;
+    buildPending_ = true;
+    QTimer::singleShot(0, this, &Gif::build);
+}
+
+// Reads the queries afresh for the committed text (which also renews their fetch functions, and
+// with them any page gone stale) and shows what they hold.
+void Gif::build() {
+    buildPending_ = false;
+    if (!sources_.keyed || !client_) return;
+    const QString text = text_->committedValue();
+    tenorSearch_ = &Queries::useTenorSearch(*client_, this, text, *sources_.tenor);
+    tenorGet_ = &Queries::useTenorGet(*client_, this, *sources_.tenor);
+    giphySearch_ = &Queries::useGiphySearch(*client_, this, text, *sources_.giphy);
+    giphyGet_ = &Queries::useGiphyGet(*client_, this, *sources_.giphy);
+    for (PagedQueryBase* query :
+         std::initializer_list<PagedQueryBase*>{tenorSearch_, tenorGet_, giphySearch_, giphyGet_})
+        connect(query, &PagedQueryBase::changed, this, &Gif::scheduleBuild, Qt::UniqueConnection);
+
+    const QStringList searchTenor = tenorAddresses(*tenorSearch_);
+    const QStringList searchGiphy = giphyAddresses(*giphySearch_);
+    const bool search = !text.isEmpty() && !(searchTenor.isEmpty() && searchGiphy.isEmpty());
+    const bool hasData = search ? tenorSearch_->hasData() || giphySearch_->hasData()
+                                : tenorGet_->hasData() || giphyGet_->hasData();
+    if (!hasData)
+        results_->showPlaceholders();
+    else if (search)
+        results_->showTiles(searchTenor, searchGiphy, true);
+    else
+        results_->showTiles(tenorAddresses(*tenorGet_), giphyAddresses(*giphyGet_), false);
+    waypoint_->setPresent(!results_->loading());
+
+    if (text != builtText_) {
+        builtText_ = text;
+        // A new text: back to the top once this frame is out, then every page of both searches
+        // again for it. An empty text just shows the featured list.
+        if (!text.isEmpty()) {
+            QTimer::singleShot(0, this, [this] {
+                grid_->verticalScrollBar()->setValue(0);
+                giphySearch_->refreshAll();
+                tenorSearch_->refreshAll();
+            });
+        }
+    }
+    followView();
+}
+
+// The spinner came into view: the next page of each service of the shown list, Giphy first.
+// A service still fetching is left alone, so scrolling about the end asks once, not per pixel.
+void Gif::loadNextPages() {
+    if (results_->loading() || !tenorSearch_) return;
+    const bool search = results_->search();
+    PagedQueryBase* giphy = search ? static_cast<PagedQueryBase*>(giphySearch_) : giphyGet_;
+    PagedQueryBase* tenor = search ? static_cast<PagedQueryBase*>(tenorSearch_) : tenorGet_;
+    if (giphy->fetching() == 0 && giphy->hasNextPage()) giphy->loadNextPage();
+    if (tenor->fetching() == 0 && tenor->hasNextPage()) tenor->loadNextPage();
+}
+
+// Plays the tiles on screen, loads those a screen above and below, and stops the rest.
+void Gif::followView() {
+    if (!isVisible() || results_->loading()) {
+        if (!isVisible()) tiles_->pauseAll();
+        updateTicker();
+        return;
+    }
+    const auto [first, last] = grid_->visibleRows();
+    const int span = std::max(1, last - first + 1);
+    QSet<QString> onScreen;
+    QStringList near;
+    for (int row = std::max(0, first - span); row <= last + span; ++row) {
+        if (!results_->isTile(row)) continue;
+        near.push_back(results_->address(row));
+        if (row >= first && row <= last) onScreen.insert(results_->address(row));
+    }
+    tiles_->follow(near, onScreen);
+    updateTicker();
+}
+
+void Gif::updateTicker() {
+    const bool moving =
+        isVisible() && sources_.keyed &&
+        (results_->loading() || tiles_->fading() || grid_->visibleRows().second >= results_->rowCount() - 1);
+    if (moving && !ticker_.isActive())
+        ticker_.start();
+    else if (!moving)
+        ticker_.stop();
+}
+
+bool Gif::isPickable(int row) const {
+    return results_->isTile(row);
+}
+
+QColor Gif::highlightColor(const Theme& theme) const {
+    return theme.secondary;
+}
+
+void Gif::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
+    if (results_->loading()) return paintPlaceholder(painter, cell);
+    if (results_->isSentinel(row)) return paintSpinner(painter, cell);
+    paintTile(painter, cell, results_->address(row));
+}
+
+void Gif::paintPlaceholder(QPainter& painter, const QRectF& cell) const {
+    const QRectF box = cell.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
+    QPainterPath path;
+    path.addRoundedRect(box, kTileRadius, kTileRadius);
+    painter.fillPath(path, QColor(255, 255, 255, 18));
+    // A lighter band sweeping from left to right, again and again.
+    const qreal phase = qreal(clock_.elapsed() % kSweepMs) / kSweepMs;
+    const qreal centre = box.left() + (phase * 1.6 - 0.3) * box.width();
+    QLinearGradient band(centre - box.width() * 0.25, 0, centre + box.width() * 0.25, 0);
+    band.setColorAt(0, QColor(255, 255, 255, 0));
+    band.setColorAt(0.5, QColor(255, 255, 255, 28));
+    band.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillPath(path, band);
+}
+
+void Gif::paintSpinner(QPainter& painter, const QRectF& cell) const {
+    const QRectF box(cell.center() - QPointF(kSpinnerSize, kSpinnerSize) / 2,
+                     QSizeF(kSpinnerSize, kSpinnerSize));
+    painter.save();
+    painter.setPen(QPen(theme_.primary, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    const int start = int(clock_.elapsed() * 360 / 1200 % 360);
+    painter.drawArc(box.adjusted(2, 2, -2, -2), -start * 16, 270 * 16);
+    painter.restore();
+}
+
+void Gif::paintTile(QPainter& painter, const QRectF& cell, const QString& address) const {
+    const QRectF box = cell.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
+    switch (tiles_->state(address)) {
+    case GifTiles::State::failed: {
+        const qreal side = std::min<qreal>({200, box.width(), box.height()});
+        const QRectF square(box.center() - QPointF(side, side) / 2, QSizeF(side, side));
+        painter.fillRect(square, QColor(0x30, 0x30, 0x30));
+        const qreal icon = std::min<qreal>(50, side);
+        paintIcon(painter, Icon::picture,
+                  QRectF(square.center() - QPointF(icon, icon) / 2, QSizeF(icon, icon)),
+                  QColor(0x9e, 0x9e, 0x9e));
+        return;
+    }
+    case GifTiles::State::ready: {
+        const QImage frame = tiles_->frame(address);
+        if (frame.isNull()) return;
+        const QSizeF size = QSizeF(frame.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        const QRectF target(box.center() - QPointF(size.width(), size.height()) / 2, size);
+        painter.save();
+        painter.setOpacity(tiles_->opacity(address));
+        painter.drawImage(target, frame);
+        painter.restore();
+        return;
+    }
+    case GifTiles::State::none:
+    case GifTiles::State::loading:
+        return; // empty until the picture arrives
+    }
+}
+
+QCoro::Task<> Gif::copyGif(int row) {
+    const QString address = results_->address(row);
+    if (address.isEmpty()) co_return;
+    // Not downloaded yet (or failed): nothing to copy, and nothing changes.
+    const auto path = sources_.images->cachedFile(address);
+    if (!path) co_return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcGif) << "the cached GIF cannot be read:" << file.errorString();
+        co_return;
+    }
+    const QByteArray bytes = file.readAll();
+    grid_->focusCell(row);
+    // Every image type carries the GIF file itself: targets that look at the data keep the
+    // animation.
+    ClipboardItem item{gifFileName(address),
+                       {{ClipboardFormat::png, bytes},
+                        {ClipboardFormat::bmp, bytes},
+                        {ClipboardFormat::webp, bytes},
+                        {ClipboardFormat::gif, bytes},
+                        {ClipboardFormat::tiff, bytes},
+                        {ClipboardFormat::html, gifHtmlFragment(address).toUtf8()}}};
+    const QPointer<Gif> self(this);
+    bool written = false;
+    try {
+        const bool ok = co_await platform().clipboard->writeItem(std::move(item));
+        written = ok;
+    } catch (const std::exception& error) {
+        qCWarning(lcClipboard) << "copying the GIF failed:" << error.what();
+    }
+    if (!written) {
+        qCWarning(lcClipboard) << "the GIF was not copied; the window stays";
+        co_return;
+    }
+    if (!self || !isVisible()) co_return;
+    NoticeQueue::of(this).show([bytes](QWidget* parent) {
+        // The GIF itself stands where the other tabs' notices show the copy icon.
+        auto* row = new QWidget(parent);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        layout->addWidget(noticePicture(row, bytes, kNoticePictureWidth));
+        layout->addWidget(noticeLabel(row, QStringLiteral("Copied to clipboard!")));
+        return row;
+    });
+    if (hideUnlessControlHeld(this)) pasteIntoPreviousWindow();
+}
+
+} // namespace pickora

@@ -1,0 +1,122 @@
+#include "ui/tabs/notice_queue.h"
+
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace pickora {
+namespace {
+
+// The notice's rounded card.
+class NoticeFrame : public QWidget {
+  public:
+    explicit NoticeFrame(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        const Theme theme = Theme::of(this);
+        painter.fillPath(path, theme.onSurface);
+    }
+};
+
+// Two overlapping rounded sheets.
+class CopyIcon : public QWidget {
+  public:
+    explicit CopyIcon(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::of(this).surface, 1.6);
+        painter.setPen(pen);
+        painter.drawRoundedRect(QRectF(6, 2, 10, 11), 2, 2);
+        painter.drawRoundedRect(QRectF(2, 6, 10, 11), 2, 2);
+    }
+};
+
+} // namespace
+
+NoticeQueue& NoticeQueue::of(QWidget* widget) {
+    QWidget* window = widget->window();
+    if (auto* queue = window->findChild<NoticeQueue*>(QString(), Qt::FindDirectChildrenOnly)) return *queue;
+    return *new NoticeQueue(window);
+}
+
+NoticeQueue::NoticeQueue(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+}
+
+void NoticeQueue::show(std::function<QWidget*(QWidget*)> makeContent) {
+    pending_.enqueue(std::move(makeContent));
+    if (!current_) next();
+}
+
+void NoticeQueue::next() {
+    if (pending_.isEmpty()) return;
+    auto* frame = new NoticeFrame(window_);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->addWidget(pending_.dequeue()(frame));
+    current_ = frame;
+    frame->adjustSize();
+    place();
+    frame->show();
+    frame->raise();
+    QTimer::singleShot(kDurationMs, frame, [this, frame] {
+        frame->deleteLater();
+        current_ = nullptr;
+        next();
+    });
+}
+
+// Centred, floating a little above the bottom edge.
+void NoticeQueue::place() {
+    if (!current_) return;
+    const QSize size = current_->sizeHint().expandedTo(current_->minimumSizeHint());
+    current_->resize(size);
+    current_->move((window_->width() - size.width()) / 2, window_->height() - size.height() - 24);
+}
+
+bool NoticeQueue::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Resize) place();
+    return false;
+}
+
+QWidget* noticeLabel(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text);
+    label->setFont(textFont(14));
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget* copiedNotice(QWidget* parent, const QList<QWidget*>& parts) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new CopyIcon(row));
+    layout->addSpacing(10);
+    for (QWidget* part : parts) {
+        part->setParent(row);
+        layout->addWidget(part);
+    }
+    return row;
+}
+
+} // namespace pickora
