@@ -137,13 +137,13 @@ struct LoadedTab {
     QTemporaryDir cache;
     pickora::ImageCache images{cache.path(), manager};
     QWidget window;
-    pickora::Gif* tab;
+    pickora::GifTab* tab;
     bool ready = false;
 
     LoadedTab() {
         auto* layout = new QVBoxLayout(&window);
         new pickora::QueryClient({}, &window);
-        tab = new pickora::Gif(pickora::GifSources{&tenor, &giphy, true, &images}, &window);
+        tab = new pickora::GifTab(pickora::GifSources{&tenor, &giphy, true, &images}, &window);
         layout->addWidget(tab);
         window.resize(620, 470);
         window.show();

@@ -38,10 +38,10 @@ double residentMegabytes() {
 // An emoji tab in a window of the usual size, shown and active.
 struct ShownTab {
     QWidget window;
-    pickora::Emoji* tab;
+    pickora::EmojiTab* tab;
     ShownTab() {
         auto* layout = new QVBoxLayout(&window);
-        tab = new pickora::Emoji(&window);
+        tab = new pickora::EmojiTab(&window);
         layout->addWidget(tab);
         window.resize(500, 350);
         window.show();

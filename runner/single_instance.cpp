@@ -2,11 +2,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,10 +21,59 @@ const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 // A client that sends nothing useful is dropped after this long.
 constexpr int kClientTimeoutMs = 2000;
 
+// A folder that only this user can have put things in: ours, and writable by no one else. A lock
+// or a socket in any other folder may be a stranger's, waiting to swallow our start.
+bool isPrivateFolder(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The runtime folder when it is private; else a folder of our own in the user's cache folder,
+// made private; else none.
+QString privateRuntimeFolder() {
+    // The session's folder is looked at before Qt is asked for it: Qt would make a shared folder
+    // of ours private by changing its permissions, and leave a stranger's files in it.
+    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString runtime =
+        session.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : session;
+    if (!runtime.isEmpty() && isPrivateFolder(runtime)) return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) return {};
+    const QString own = QDir(cache).filePath(QStringLiteral("pickora/run"));
+    QDir().mkpath(own);
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!isPrivateFolder(own)) return {};
+    qCWarning(lcInstance).noquote()
+        << QStringLiteral("the runtime folder %1 is not private to this user; using %2").arg(runtime, own);
+    return own;
+}
+
+// Whether the process at the other end of a local socket runs as this user.
+bool peerIsThisUser(const QLocalSocket& socket) {
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           credentials.uid == ::getuid();
+}
+
+// Whether the process that holds the lock runs as this user. Qt already takes a lock for stale
+// when its process is gone or is another program; a process of another user is no instance of
+// ours either.
+bool heldByThisUser(const QLockFile& lock) {
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock.getLockInfo(&pid, &host, &app)) return true; // unreadable: Qt's own rules decide
+    struct stat info {};
+    const QByteArray process = "/proc/" + QByteArray::number(pid);
+    if (::stat(process.constData(), &info) != 0) return true;
+    return info.st_uid == ::getuid();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = privateRuntimeFolder();
     if (!runtime.isEmpty()) {
         socketPath_ = QDir(runtime).filePath(QStringLiteral("pickora-%1.socket").arg(name));
         lock_ = new QLockFile(QDir(runtime).filePath(QStringLiteral("pickora-%1.lock").arg(name)));
@@ -49,7 +103,12 @@ bool SingleInstance::claim() {
         qCWarning(lcInstance) << "no runtime folder: starting without checking for a running instance";
         return true;
     }
-    if (!lock_->tryLock(0)) {
+    if (!lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError && !heldByThisUser(*lock_)) {
+        // The lock's process is not one of this user's (its number was reused): the lock is stale.
+        lock_->removeStaleLockFile();
+        lock_->tryLock(0);
+    }
+    if (!lock_->isLocked()) {
         if (lock_->error() == QLockFile::LockFailedError) return false;
         qCWarning(lcInstance) << "cannot use the instance lock; starting on our own";
         return true;
@@ -70,6 +129,10 @@ bool SingleInstance::requestShow(int timeoutMs) {
         QLocalSocket socket;
         socket.connectToServer(socketPath_);
         if (socket.waitForConnected(qMax(1, qMin(500, static_cast<int>(deadline.remainingTime()))))) {
+            if (!peerIsThisUser(socket)) {
+                qCWarning(lcInstance) << "the instance socket is held by another user; not asking it";
+                return false;
+            }
             socket.write(kShowRequest);
             const bool sent = socket.waitForBytesWritten(qMax(1, static_cast<int>(deadline.remainingTime())));
             socket.disconnectFromServer();

@@ -7,6 +7,7 @@
 #   of each other nor of ui/, and ui/ may include all three;
 #   core/ and gif/ include no Qt Widgets header; shortcuts/ none either, the engine's C++ side
 #   apart (the hot keys' message channel);
+#   inside ui/, components/ includes nothing of tabs/ or pages/, and tabs/ nothing of pages/;
 #   every include of app/ names its file from app/ ("core/ranking.h"), so the arrows can be read.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,6 +54,12 @@ for lib in core gif shortcuts; do
   forbid "app/$lib includes nothing of ${below[$lib]//|/, }" "^(${below[$lib]})/" "${files[@]}"
   forbid "app/$lib includes no widget" "$widgets" "${files[@]}"
 done
+
+# Inside ui/, the pages stand on the tabs, and both on the components.
+mapfile -t ui_components < <(sources app/ui/components)
+forbid "ui/components includes no tab and no page" '^ui/(tabs|pages)/' "${ui_components[@]}"
+mapfile -t ui_tabs < <(sources app/ui/tabs)
+forbid "ui/tabs includes no page" '^ui/pages/' "${ui_tabs[@]}"
 
 # A quoted include inside app/ names a file of app/ from its root, or a plug-in interface, the
 # engine's C++ side or a generated file; a path relative to the including file hides an arrow.

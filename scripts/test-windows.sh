@@ -9,8 +9,8 @@ build=${1:-$root/build-windows}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-cmake -S "$root/windows" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/windows/toolchain-mingw-w64-x86_64.cmake" >/dev/null
+cmake -S "$root/cross-windows" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cross-windows/toolchain-mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j 2
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all

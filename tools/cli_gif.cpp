@@ -1,7 +1,9 @@
 #include "cli_gif.h"
 
+#include "gif/env.h"
 #include "gif/gif_address.h"
 #include "gif/giphy_client.h"
+#include "gif/service_errors.h"
 #include "gif/shared_clients.h"
 #include "gif/tenor_client.h"
 
@@ -30,6 +32,24 @@ QString oneLine(QString text) {
     text.replace(u'\r', u' ').replace(u'\n', u' ');
     if (text.size() > 400) text = text.left(400) + QStringLiteral("…");
     return text;
+}
+
+// What the services sent, made safe to print: no key of ours in any form, and every control
+// character (line breaks, NUL, ESC) written as \xHH so that one answer cannot forge lines or send
+// the terminal commands.
+QString printable(const QString& text) {
+    QString safe =
+        pickora::redactKeys(pickora::redactKeys(text, pickora::Env::tenor()), pickora::Env::giphy());
+    QString out;
+    out.reserve(safe.size());
+    for (const QChar c : safe) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString describe(const std::exception_ptr& error) {
@@ -105,11 +125,11 @@ int gifCommand(bool json, const std::u16string& query) {
         for (const auto& item : o.items) {
             if (json)
                 list.push_back({{"service", item.service},
-                                {"id", item.id.toStdString()},
-                                {"url", item.url.toStdString()},
-                                {"description", item.description.toStdString()}});
+                                {"id", printable(item.id).toStdString()},
+                                {"url", printable(item.url).toStdString()},
+                                {"description", printable(item.description).toStdString()}});
             else
-                std::cout << item.url.toStdString() << '\n';
+                std::cout << printable(item.url).toStdString() << '\n';
         }
     }
     if (json) std::cout << list.dump() << '\n';

@@ -1,9 +1,8 @@
 #include "gif/env.h"
 
 #include "env_config.h"
+#include "gif/http.h"
 #include "gif/logging.h"
-
-#include <QHostAddress>
 
 namespace pickora {
 
@@ -43,11 +42,7 @@ bool Env::acceptableBase(const QUrl& url, bool withPath) {
         url.hasFragment())
         return false;
     if (!withPath && !url.path().isEmpty() && url.path() != QLatin1String("/")) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    if (url.scheme() != QLatin1String("http")) return false;
-    if (url.host() == QLatin1String("localhost")) return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return isHttpsOrLoopbackHttp(url);
 }
 
 EnvValues Env::load(const QProcessEnvironment& env) {

@@ -1,15 +1,27 @@
 #include "gif/gif_address.h"
 
 #include "gif/env.h"
+#include "gif/http.h"
 
 #include <QRegularExpression>
 
 namespace pickora {
 
+namespace {
+
+// An address from an answer is shown and fetched only when the program could fetch it safely:
+// never javascript:, data: or file:, nor plain http to another machine.
+std::optional<QString> fetchable(const QString& address) {
+    if (!isHttpsOrLoopbackHttp(QUrl(address, QUrl::StrictMode))) return std::nullopt;
+    return address;
+}
+
+} // namespace
+
 std::optional<QString> tenorGifAddress(const TenorGif& gif) {
     const TenorMediaFormat* tiny = gif.tinygif();
     if (!tiny) return std::nullopt;
-    return tiny->url.toString(QUrl::FullyEncoded);
+    return fetchable(tiny->url.toString(QUrl::FullyEncoded));
 }
 
 QString rewriteGiphyAddress(QString url) {
@@ -21,7 +33,7 @@ QString rewriteGiphyAddress(QString url) {
 
 std::optional<QString> giphyGifAddress(const GiphyGif& gif) {
     if (!gif.images || !gif.images->fixedWidth || !gif.images->fixedWidth->url) return std::nullopt;
-    return rewriteGiphyAddress(*gif.images->fixedWidth->url);
+    return fetchable(rewriteGiphyAddress(*gif.images->fixedWidth->url));
 }
 
 QString gifHtmlFragment(const QString& address) {

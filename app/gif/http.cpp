@@ -3,6 +3,8 @@
 #include "gif/logging.h"
 #include "gif/service_errors.h"
 
+#include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,9 +12,19 @@
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pickora {
+
+bool isHttpsOrLoopbackHttp(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    if (url.scheme() != QLatin1String("http")) return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress host(url.host());
+    return !host.isNull() && host.isLoopback();
+}
 
 QNetworkAccessManager& sharedNetworkManager() {
     // Lives until the process ends, as the other process-wide clients do; never deleted at exit.
@@ -95,33 +107,61 @@ struct ReplyDeleter {
     }
 };
 
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
 
 QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager& manager, QUrl url, HttpLimits limits, QString key) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(limits.timeout.count()));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(request));
-    ReplyCollector collector(reply.get(), limits);
-    if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
-    collector.drain();
+    // Redirects are followed here, one new request a hop, so that each hop is held to the rule of
+    // the first request (https, or plain http on this machine) and their number stays small.
+    QDeadlineTimer deadline(limits.timeout);
+    for (int hop = 0;; ++hop) {
+        HttpLimits hopLimits = limits;
+        hopLimits.timeout =
+            std::max(std::chrono::milliseconds(1), std::chrono::milliseconds(deadline.remainingTime()));
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(int(hopLimits.timeout.count()));
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(request));
+        ReplyCollector collector(reply.get(), hopLimits);
+        if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
+        collector.drain();
 
-    if (collector.tooLarge())
-        throw FormatError("the answer is larger than " + std::to_string(limits.maxBody) + " bytes");
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (collector.timedOut() || !status.isValid()) {
-        const QString message = collector.timedOut()
-                                    ? QStringLiteral("no complete answer from %1 within %2 ms")
-                                          .arg(url.toString(QUrl::RemoveQuery))
-                                          .arg(limits.timeout.count())
-                                    : redactKeys(reply->errorString(), key);
-        qCDebug(lcServices) << "request failed:" << message;
-        throw TransportError(int(reply->error()), message);
+        if (collector.tooLarge())
+            throw FormatError("the answer is larger than " + std::to_string(limits.maxBody) + " bytes");
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (collector.timedOut() || !status.isValid()) {
+            const QString message = collector.timedOut()
+                                        ? QStringLiteral("no complete answer from %1 within %2 ms")
+                                              .arg(url.toString(QUrl::RemoveQuery))
+                                              .arg(limits.timeout.count())
+                                        : redactKeys(reply->errorString(), key);
+            qCDebug(lcServices) << "request failed:" << message;
+            throw TransportError(int(reply->error()), message);
+        }
+        const QVariant location = reply->header(QNetworkRequest::LocationHeader);
+        if (isRedirect(status.toInt()) && location.isValid()) {
+            const QUrl target = url.resolved(location.toUrl());
+            if (hop == kMaxRedirects)
+                throw TransportError(int(QNetworkReply::TooManyRedirectsError),
+                                     QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+            if (!isHttpsOrLoopbackHttp(target))
+                throw TransportError(
+                    int(QNetworkReply::InsecureRedirectError),
+                    QStringLiteral("redirected to a refused address %1")
+                        .arg(redactKeys(target.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo), key)));
+            qCDebug(lcServices) << "redirected to" << target.toString(QUrl::RemoveQuery);
+            url = target;
+            continue;
+        }
+        if (status.toInt() == 200 && reply->error() != QNetworkReply::NoError) {
+            // A 200 whose body broke off is no answer, whatever part of it arrived.
+            throw TransportError(int(reply->error()), redactKeys(reply->errorString(), key));
+        }
+        co_return HttpAnswer{status.toInt(), std::move(collector.body())};
     }
-    if (status.toInt() == 200 && reply->error() != QNetworkReply::NoError) {
-        // A 200 whose body broke off is no answer, whatever part of it arrived.
-        throw TransportError(int(reply->error()), redactKeys(reply->errorString(), key));
-    }
-    co_return HttpAnswer{status.toInt(), std::move(collector.body())};
 }
 
 } // namespace pickora

@@ -17,6 +17,13 @@ namespace pickora {
 // that first asks (the user-interface thread), never closed.
 QNetworkAccessManager& sharedNetworkManager();
 
+// Whether the program may send a request to `url` at all: https with a host, or plain http to
+// this machine (a loopback address or localhost), where no one else can read or change it.
+bool isHttpsOrLoopbackHttp(const QUrl& url);
+
+// The most redirects a request follows, each to an address it may send to at all.
+inline constexpr int kMaxRedirects = 5;
+
 // The bounds of every request: a stalled or endless answer can never hang a query.
 struct HttpLimits {
     std::chrono::milliseconds timeout{15'000}; // the whole transfer, not just a silence
@@ -36,9 +43,11 @@ QByteArray encodeQuery(const std::vector<std::pair<QString, QString>>& parameter
 // `base` with `path` appended below its own path and the encoded query.
 QUrl addressWith(const QUrl& base, const QString& path, const QByteArray& encodedQuery);
 
-// GET of `url` with no body and no added headers; the whole answer, whatever its status. Throws
-// TransportError when there is no HTTP answer (its text has `key` redacted) and FormatError when
-// the body is over the limit.
+// GET of `url` with no body and no added headers; the whole answer, whatever its status. Up to
+// kMaxRedirects redirects are followed, each only to an https address or plain http on this
+// machine, all within the one time-out. Throws TransportError when there is no HTTP answer (its
+// text has `key` redacted), on a refused or further redirect, and FormatError when the body is
+// over the limit.
 QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager& manager, QUrl url, HttpLimits limits, QString key);
 
 } // namespace pickora

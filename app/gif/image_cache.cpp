@@ -1,11 +1,11 @@
 #include "gif/image_cache.h"
 
+#include "gif/http.h"
 #include "gif/logging.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <coroutine>
 #include <utility>
@@ -24,7 +25,6 @@ namespace {
 
 // A silent connection ends the download rather than holding its requesters forever.
 constexpr int kTransferTimeoutMs = 30'000;
-constexpr int kMaxRedirects = 5;
 
 // What every requester of one download learns when it ends.
 struct DownloadOutcome {
@@ -102,37 +102,66 @@ class ImageCache::Download : public QObject {
         if (cache_.directory_.isEmpty()) return fail(QStringLiteral("there is no cache folder"));
         if (!QDir().mkpath(cache_.directory_))
             return fail(QStringLiteral("cannot make the cache folder %1").arg(cache_.directory_));
-        file_ = std::make_unique<QSaveFile>(cache_.directory_ + QLatin1Char('/') + fileName_);
+        const QString path = cache_.directory_ + QLatin1Char('/') + fileName_;
+        // The save would write through a link at the file's name, wherever it points.
+        if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+            return fail(QStringLiteral("a link stands in the way of the file and cannot be removed"));
+        file_ = std::make_unique<QSaveFile>(path);
         if (!file_->open(QIODevice::WriteOnly))
             return fail(QStringLiteral("cannot write in the cache folder: %1").arg(file_->errorString()));
-
-        QNetworkRequest request(url_);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setMaximumRedirectsAllowed(kMaxRedirects);
-        request.setTransferTimeout(kTransferTimeoutMs);
-        reply_ = cache_.manager_.get(request);
-        connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-            // Only to an address this cache would have fetched itself: never from https down to
-            // http, nor to a plain-http host that is not this machine.
-            if (acceptableAddress(target))
-                emit reply_->redirectAllowed();
-            else
-                refuse(QStringLiteral("redirected to a refused address %1").arg(shown(target)));
+        QTimer::singleShot(cache_.limits_.deadline, this, [this] {
+            refuse(QStringLiteral("it took longer than %1 s").arg(cache_.limits_.deadline.count() / 1000.0));
         });
+        request(url_);
+    }
+
+  private:
+    // Redirects are followed here, one new request a hop: each hop is held to the rule of the
+    // first address, and the manager's own following is not trusted with a few hops.
+    void request(const QUrl& url) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(kTransferTimeoutMs);
+        current_ = url;
+        reply_ = cache_.manager_.get(request);
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
             const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > cache_.limits_.maxFileBytes) refuseTooLarge();
+            if (!redirecting() && length.isValid() && length.toLongLong() > cache_.limits_.maxFileBytes)
+                refuseTooLarge();
         });
         connect(reply_, &QNetworkReply::readyRead, this, &Download::drain);
         connect(reply_, &QNetworkReply::finished, this, &Download::end);
     }
 
-  private:
+    bool redirecting() const {
+        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+               reply_->header(QNetworkRequest::LocationHeader).isValid();
+    }
+
+    // Ends this hop and asks the redirect's target, when it is one this cache would fetch.
+    bool followRedirect() {
+        if (!failure_.isEmpty() || !redirecting()) return false;
+        const QUrl target = current_.resolved(reply_->header(QNetworkRequest::LocationHeader).toUrl());
+        if (++redirects_ > kMaxRedirects) {
+            failure_ = QStringLiteral("more than %1 redirects").arg(kMaxRedirects);
+            return false;
+        }
+        // Never from https down to http, nor to a plain-http host that is not this machine.
+        if (!acceptableAddress(target)) {
+            failure_ = QStringLiteral("redirected to a refused address %1").arg(shown(target));
+            return false;
+        }
+        reply_->disconnect(this);
+        reply_->deleteLater();
+        request(target);
+        return true;
+    }
+
     void drain() {
         if (!reply_ || !reply_->isOpen()) return; // aborted
         const QByteArray bytes = reply_->readAll();
-        if (!failure_.isEmpty()) return;
+        if (!failure_.isEmpty() || redirecting()) return; // a redirect's own body is not the picture
         received_ += bytes.size();
         if (received_ > cache_.limits_.maxFileBytes) return refuseTooLarge();
         if (file_->write(bytes) != bytes.size())
@@ -141,6 +170,7 @@ class ImageCache::Download : public QObject {
 
     void end() {
         drain();
+        if (followRedirect()) return;
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         QString failure = failure_;
         if (failure.isEmpty() && reply_->error() != QNetworkReply::NoError) failure = reply_->errorString();
@@ -195,6 +225,8 @@ class ImageCache::Download : public QObject {
     ImageCache& cache_;
     QString address_;
     QUrl url_;
+    QUrl current_; // the address of this hop
+    int redirects_ = 0;
     QString fileName_;
     std::shared_ptr<DownloadOutcome> outcome_;
     std::unique_ptr<QSaveFile> file_;
@@ -227,12 +259,7 @@ ImageCache& ImageCache::shared() {
 }
 
 bool ImageCache::acceptableAddress(const QUrl& address) {
-    if (!address.isValid() || address.host().isEmpty()) return false;
-    if (address.scheme() == QLatin1String("https")) return true;
-    if (address.scheme() != QLatin1String("http")) return false;
-    if (address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress host(address.host());
-    return !host.isNull() && host.isLoopback();
+    return isHttpsOrLoopbackHttp(address);
 }
 
 QString ImageCache::fileNameOf(const QString& address) {
@@ -249,9 +276,19 @@ const QSet<QString>& ImageCache::knownFiles() const {
     if (!known_) {
         known_.emplace();
         if (!directory_.isEmpty()) {
-            const QStringList names = QDir(directory_).entryList(QDir::Files | QDir::Hidden);
-            for (const QString& name : names)
-                if (isCacheFileName(name)) known_->insert(name);
+            // System lists dangling links too.
+            const QFileInfoList entries =
+                QDir(directory_).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QFileInfo& entry : entries) {
+                if (!isCacheFileName(entry.fileName())) continue;
+                // A link among the pictures is none of ours: read through, it would hand any file
+                // of the user's over as a GIF. It goes, and the picture is downloaded again.
+                if (entry.isSymLink()) {
+                    QFile::remove(entry.filePath());
+                    continue;
+                }
+                known_->insert(entry.fileName());
+            }
         }
     }
     return *known_;
@@ -308,8 +345,10 @@ QCoro::Task<QString> ImageCache::fetch(QString address, QObject* requester) {
     const QString name = fileNameOf(address);
     if (knownFiles().contains(name)) {
         const QString path = directory_ + QLatin1Char('/') + name;
-        if (QFileInfo::exists(path)) co_return path;
-        forget(name); // removed by someone else: download it again
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink()) co_return path;
+        if (info.isSymLink()) QFile::remove(path); // put there by someone else: never read through it
+        forget(name);                              // removed or replaced by someone else: download it again
     }
 
     Download* download = downloads_.value(address);

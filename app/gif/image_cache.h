@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,9 @@ namespace pickora {
 struct ImageCacheLimits {
     qint64 maxFileBytes = 20 * 1024 * 1024;   // a larger download is refused (aborted)
     qint64 maxTotalBytes = 200 * 1024 * 1024; // the whole cache; oldest files go first
+    // A download still running after this is abandoned, however steadily bytes arrive: a server
+    // sending a byte now and then would otherwise hold it (and its requesters) for ever.
+    std::chrono::milliseconds deadline{60'000};
 };
 
 // Thrown by fetch: the address is refused, the download failed or was too large.

@@ -2,6 +2,7 @@
 
 #include "gif/service_errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -30,9 +31,39 @@ const char* typeName(const Json& v) {
     fail(key, "expected " + std::string(expected) + ", found " + typeName(v));
 }
 
+// The deepest nesting of arrays and objects in `body`, counted outside strings, stopping as soon
+// as it passes `limit`. A byte scan: it builds nothing, so a hostile answer costs no memory.
+int nestingDepth(const QByteArray& body, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : body) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 } // namespace
 
 Json parseJsonObject(const QByteArray& body) {
+    // The services' answers nest about six deep. A deeper one is refused before any value is
+    // built: the library builds and copies nested values recursively, and thousands of levels
+    // would end the program on a stack overflow (and take memory many times the answer's size).
+    if (nestingDepth(body, kMaxJsonDepth) > kMaxJsonDepth)
+        throw FormatError("the answer nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     Json j = Json::parse(body.constBegin(), body.constEnd(), nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded()) throw FormatError("the answer is not JSON");
     if (!j.is_object()) throw FormatError("the answer's top level is not an object");

@@ -31,8 +31,11 @@ double durationToSeconds(std::chrono::milliseconds d);
 QSizeF dimsFromJson(const Json& list);
 Json dimsToJson(QSizeF size);
 
-// Decodes a body as JSON; throws FormatError when it is not JSON (invalid UTF-8 included) or its
-// top level is not an object.
+// The deepest nesting of arrays and objects an answer may have; the services' nest about 6 deep.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Decodes a body as JSON; throws FormatError when it is not JSON (invalid UTF-8 included), nests
+// deeper than kMaxJsonDepth, or its top level is not an object.
 Json parseJsonObject(const QByteArray& body);
 
 // Reading helpers shared by the records. Each throws FormatError naming `key` on a wrong type.

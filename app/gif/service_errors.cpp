@@ -2,17 +2,48 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace pickora {
 
+namespace {
+
+// Every form a key may take in an address or an echo of one: as it is, percent-encoded in full
+// (either case of hex digit), as a query value encodes it, and with '+' for a blank. Longest
+// first, so that no form leaves part of a longer one behind.
+QStringList keyForms(const QString& key) {
+    QStringList forms{key};
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(key));
+    QString lowerHex = encoded;
+    for (qsizetype i = lowerHex.indexOf(QLatin1Char('%')); i >= 0 && i + 2 < lowerHex.size();
+         i = lowerHex.indexOf(QLatin1Char('%'), i + 3)) {
+        lowerHex[i + 1] = lowerHex[i + 1].toLower();
+        lowerHex[i + 2] = lowerHex[i + 2].toLower();
+    }
+    forms << encoded << lowerHex;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("k"), key);
+    forms << query.query(QUrl::FullyEncoded).mid(2) << query.query(QUrl::PrettyDecoded).mid(2);
+    forms << QString(key).replace(QLatin1Char(' '), QLatin1Char('+'));
+    forms.removeDuplicates();
+    std::sort(forms.begin(), forms.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return forms;
+}
+
+} // namespace
+
 QString redactKeys(QString text, const QString& key) {
+    // The exact key first, in all its forms: a key holding '&', '#' or '/' would otherwise end the
+    // parameter pattern early and leave its tail in the text.
+    if (!key.isEmpty()) {
+        for (const QString& form : keyForms(key))
+            text.replace(form, QStringLiteral("REDACTED"));
+    }
     static const QRegularExpression parameter(QStringLiteral("((?:^|[?&;\\s])(?:api_)?key=)[^&#\\s]*"));
     text.replace(parameter, QStringLiteral("\\1REDACTED"));
-    if (!key.isEmpty()) {
-        text.replace(key, QStringLiteral("REDACTED"));
-        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(key));
-        if (encoded != key) text.replace(encoded, QStringLiteral("REDACTED"));
-    }
     return text;
 }
 

@@ -54,7 +54,7 @@ QList<LogicalKey> logicalKeysOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
     return keys;
 }
 
-bool SingleActivator::accepts(int qtKey, Qt::KeyboardModifiers modifiers) const {
+bool KeyChord::accepts(int qtKey, Qt::KeyboardModifiers modifiers) const {
     // Shift+Tab arrives as Backtab, whose Shift Qt may leave out.
     if (qtKey == Qt::Key_Backtab) modifiers |= Qt::ShiftModifier;
     if (modifiers.testFlag(Qt::ControlModifier) != control ||
@@ -65,7 +65,7 @@ bool SingleActivator::accepts(int qtKey, Qt::KeyboardModifiers modifiers) const 
     return logicalKeysOfQtKey(qtKey, modifiers).contains(trigger);
 }
 
-bool SingleActivator::accepts(const QKeyEvent& event) const {
+bool KeyChord::accepts(const QKeyEvent& event) const {
     return accepts(event.key(), event.modifiers());
 }
 

@@ -53,8 +53,10 @@ class KeyboardLayout {
     QList<Key> keys_;
 };
 
-// An in-window key binding: the key and exactly these modifiers.
-struct SingleActivator {
+// An in-window key binding: the key and exactly these modifiers. Not a QKeySequence, whose match
+// compares Qt key codes: a binding here names a logical key, which a keypad key and the character
+// it types both stand for, and Shift+Tab arrives as Backtab.
+struct KeyChord {
     LogicalKey trigger;
     bool control = false, shift = false, alt = false, meta = false;
 
@@ -63,7 +65,7 @@ struct SingleActivator {
     // modifiers are exactly the four flags.
     bool accepts(const QKeyEvent& event) const;
     bool accepts(int qtKey, Qt::KeyboardModifiers modifiers) const;
-    friend bool operator==(const SingleActivator&, const SingleActivator&) = default;
+    friend bool operator==(const KeyChord&, const KeyChord&) = default;
 };
 
 // A system-wide hot key before it is tied to the layout's key codes.

@@ -107,10 +107,10 @@ std::optional<PhysicalKey> PickoraShortcutDef::triggerAsPhysicalKey(const Keyboa
     return layout.physicalKeyOf(std::get<LogicalKey>(trigger));
 }
 
-std::optional<SingleActivator> PickoraShortcutDef::toSingleActivator(const KeyboardLayout& layout) const {
+std::optional<KeyChord> PickoraShortcutDef::toKeyChord(const KeyboardLayout& layout) const {
     const std::optional<LogicalKey> key = triggerAsLogicalKey(layout);
     if (!key) return std::nullopt;
-    return SingleActivator{*key, control, shift, alt, meta};
+    return KeyChord{*key, control, shift, alt, meta};
 }
 
 std::optional<HotKeyDefinition> PickoraShortcutDef::toHotKeyDefinition(const KeyboardLayout& layout) const {

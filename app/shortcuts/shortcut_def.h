@@ -53,7 +53,7 @@ struct PickoraShortcutDef {
     // Conversions through a keyboard layout; none when the layout has no counterpart.
     std::optional<LogicalKey> triggerAsLogicalKey(const KeyboardLayout& layout) const;
     std::optional<PhysicalKey> triggerAsPhysicalKey(const KeyboardLayout& layout) const;
-    std::optional<SingleActivator> toSingleActivator(const KeyboardLayout& layout) const;
+    std::optional<KeyChord> toKeyChord(const KeyboardLayout& layout) const;
     std::optional<HotKeyDefinition> toHotKeyDefinition(const KeyboardLayout& layout) const;
     // The texts that show the combination: "Ctrl", "Shift", "Alt", "Meta" as set, then the key's
     // label, or "Unknown" when the layout has no logical key for it.

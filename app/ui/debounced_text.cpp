@@ -2,8 +2,8 @@
 
 namespace pickora {
 
-DebouncedState::DebouncedState(QString initial, QObject* parent)
-    : QObject(parent), value_(initial), committed_(std::move(initial)), tag_(QUuid::createUuid()) {
+DebouncedText::DebouncedText(QString initial, QObject* parent)
+    : QObject(parent), value_(initial), committed_(std::move(initial)) {
     timer_.setSingleShot(true);
     // Never early: a coarse timer may fire a few per cent before its time.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -14,13 +14,9 @@ DebouncedState::DebouncedState(QString initial, QObject* parent)
     });
 }
 
-void DebouncedState::set(const QString& value) {
+void DebouncedText::set(const QString& value) {
     value_ = value;
     timer_.start(); // a running wait starts over
-}
-
-DebouncedState* useDebouncedState(QObject* owner, const QString& initial) {
-    return new DebouncedState(initial, owner);
 }
 
 } // namespace pickora

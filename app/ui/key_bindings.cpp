@@ -1,7 +1,5 @@
 #include "ui/key_bindings.h"
 
-#include "ui/actions.h"
-
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -13,15 +11,6 @@ KeyBindings::KeyBindings(QWidget* host) : QObject(host), host_(host) {
 
 void KeyBindings::bind(QKeyCombination key, Handler handler) {
     bindings_.append({key, std::move(handler)});
-}
-
-void KeyBindings::bindIntent(QKeyCombination key, std::function<std::unique_ptr<Intent>()> makeIntent) {
-    QWidget* host = host_;
-    bind(key, [host, makeIntent = std::move(makeIntent)] {
-        const std::unique_ptr<Intent> intent = makeIntent();
-        // Started, not awaited: the key press is done once the action has begun.
-        return intent && Actions::invoke(host, *intent).has_value();
-    });
 }
 
 bool KeyBindings::eventFilter(QObject* watched, QEvent* event) {

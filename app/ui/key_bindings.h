@@ -5,18 +5,16 @@
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 class QWidget;
 class QKeyEvent;
 
 namespace pickora {
 
-struct Intent;
-
 // Key bindings of a widget: a key press that reaches the widget (pressed in it, or in a
-// descendant that let the key pass) is turned into an intent or a callback. A descendant that
-// takes the key itself comes first.
+// descendant that let the key pass) runs a handler. A descendant that takes the key itself comes
+// first, which is why this is not a QShortcut: a shortcut would fire before the focused widget
+// has seen the key (Escape in an open menu or dialog must stay theirs).
 class KeyBindings : public QObject {
     Q_OBJECT
   public:
@@ -26,8 +24,6 @@ class KeyBindings : public QObject {
     explicit KeyBindings(QWidget* host);
 
     void bind(QKeyCombination key, Handler handler);
-    // Binds the key to an intent, handled by the actions found from the host upwards.
-    void bindIntent(QKeyCombination key, std::function<std::unique_ptr<Intent>()> makeIntent);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

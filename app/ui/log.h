@@ -11,5 +11,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcClipboard) // pickora.clipboard
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // pickora.settings
 Q_DECLARE_LOGGING_CATEGORY(lcGif)       // pickora.gif
 Q_DECLARE_LOGGING_CATEGORY(lcTyping)    // pickora.typing
+Q_DECLARE_LOGGING_CATEGORY(lcShortcuts) // pickora.shortcuts
 
 } // namespace pickora

@@ -1,13 +1,20 @@
 // The app library's entry: the engine runs it on the UI thread once the plug-ins are registered.
 #include "engine_api.h"
+#include "link_opener/link_opener.h"
 #include "native_extensions/hot_key_manager.h"
+#include "native_extensions/native_extensions.h"
+#include "platform_services/platform_services.h"
+#include "screen_geometry/screen_geometry.h"
 #include "shortcuts/hot_key_channel.h"
+#include "system_theme/system_theme.h"
 #include "ui/assets.h"
 #include "ui/log.h"
 #include "ui/pickora.h"
 #include "ui/platform.h"
 #include "ui/startup.h"
 #include "ui/tabs/twemoji.h"
+#include "window_manager/window_manager.h"
+#include "window_sizing/window_sizing.h"
 
 namespace {
 

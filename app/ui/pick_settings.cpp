@@ -1,7 +1,8 @@
 #include "ui/pick_settings.h"
 
+#include "platform_services/platform_services.h"
+#include "ui/app_stores.h"
 #include "ui/log.h"
-#include "ui/startup.h"
 
 #include <QCborArray>
 #include <QCborValue>

@@ -1,6 +1,7 @@
 #include "ui/pickora.h"
 
 #include "gif/query_client.h"
+#include "platform_services/platform_services.h"
 #include "ui/close_window_action.h"
 #include "ui/components/navigator.h"
 #include "ui/components/resize_frame.h"
@@ -8,11 +9,13 @@
 #include "ui/key_bindings.h"
 #include "ui/log.h"
 #include "ui/pages/root_page.h"
+#include "ui/pages/settings_page.h"
 #include "ui/platform.h"
 #include "ui/shared_state.h"
 #include "ui/shortcut_bindings.h"
 #include "ui/shortcut_notifier.h"
 #include "ui/window_size.h"
+#include "window_manager/window_manager.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -45,6 +48,7 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
     queries_ = new QueryClient({}, this);
 
     navigator_ = new Navigator(new RootPage, &navigatorKey(), this);
+    navigator_->setPageMaker(QStringLiteral("settings"), [] { return new SettingsPage; });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
     layout->addWidget(navigator_);
@@ -61,17 +65,17 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
 Pickora::~Pickora() = default;
 
 void Pickora::buildBindings() {
-    // The navigator's bindings: Escape raises the intent, the navigator's actions handle it.
-    auto* actions = new Actions(navigator_);
-    actions->add<CloseWindowIntent>(std::make_unique<CloseWindowAction>());
+    // The navigator's bindings: Escape raises the request to close, the navigator's action answers.
+    new CloseWindowAction(navigator_);
     auto* navigatorKeys = new KeyBindings(navigator_);
-    navigatorKeys->bindIntent(QKeyCombination(Qt::Key_Escape),
-                              [] { return std::make_unique<CloseWindowIntent>(); });
+    QWidget* navigator = navigator_;
+    navigatorKeys->bind(QKeyCombination(Qt::Key_Escape),
+                        [navigator] { return CloseWindowAction::raise(navigator).has_value(); });
 
     // The root's own binding, always in force, catches Escape wherever else it ends up.
     auto* rootKeys = new KeyBindings(this);
     rootKeys->bind(QKeyCombination(Qt::Key_Escape), [] {
-        CloseWindowAction().invoke();
+        CloseWindowAction::hideWindow();
         return true;
     });
 }

@@ -1,14 +1,20 @@
 #pragma once
 
-#include "link_opener/link_opener.h"
-#include "native_extensions/native_extensions.h"
-#include "platform_services/platform_services.h"
-#include "screen_geometry/screen_geometry.h"
-#include "system_theme/system_theme.h"
-#include "window_manager/window_manager.h"
-#include "window_sizing/window_sizing.h"
-
 namespace pickora {
+
+// Named only: each screen includes the interface of the services it uses.
+class AppSupport;
+class Clipboard;
+class KeyboardState;
+class LinkOpener;
+class PackageInfoSource;
+class PickTyper;
+class ScreenGeometry;
+class StartAtLogin;
+class StoreEngine;
+class SystemTheme;
+class WindowManager;
+class WindowSizing;
 
 // The platform services the app reaches, all behind the plug-ins' interfaces. The program fills
 // it from the engine's services; tests fill it with fakes. Pointers stay valid for the process.

@@ -1,9 +1,11 @@
 #include "ui/shortcut_actions.h"
 
+#include "native_extensions/native_extensions.h"
 #include "ui/components/navigator.h"
-#include "ui/pages/settings_page.h"
+#include "ui/log.h"
 #include "ui/platform.h"
 #include "ui/shared_state.h"
+#include "window_manager/window_manager.h"
 
 #include <QLoggingCategory>
 
@@ -12,8 +14,6 @@
 namespace pickora {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts", QtInfoMsg)
 
 // The number of tabs of the main page.
 constexpr int kTabCount = 3;
@@ -49,12 +49,13 @@ void ShortcutActions::switchTabs(QWidget*) {
 
 void ShortcutActions::openSettings(QWidget* context) {
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
-    if (!navigator) navigator = navigatorKey().currentState();
+    if (!navigator) navigator = navigatorKey().navigator();
     if (!navigator) {
         qCWarning(lcShortcuts) << "no page navigator to open the settings on";
         return;
     }
-    navigator->push(new Settings);
+    if (!navigator->pushNamed(QStringLiteral("settings")))
+        qCWarning(lcShortcuts) << "the page navigator has no settings page";
 }
 
 void runShortcutAction(PickoraShortcuts action, QWidget* context) {

@@ -2,6 +2,7 @@
 
 #include "shortcuts/keyboard_layout_service.h"
 #include "ui/components/navigator.h"
+#include "ui/log.h"
 #include "ui/shortcut_actions.h"
 #include "ui/shortcut_notifier.h"
 
@@ -10,10 +11,6 @@
 #include <QWidget>
 
 namespace pickora {
-
-namespace {
-Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts", QtInfoMsg)
-} // namespace
 
 ShortcutBindings::ShortcutBindings(QWidget* host) : QObject(host), host_(host) {
     host->installEventFilter(this);
@@ -33,7 +30,7 @@ void ShortcutBindings::rebuild() {
     const KeyboardLayout& layout = keyboardLayoutService().current();
     for (const auto& [action, definition] : notifier_->table().entries()) {
         if (shortcutType(action) != ShortcutType::application) continue;
-        const std::optional<SingleActivator> activator = definition.toSingleActivator(layout);
+        const std::optional<KeyChord> activator = definition.toKeyChord(layout);
         if (!activator) {
             // One that cannot be converted leaves the window without any, until the table changes.
             qCWarning(lcShortcuts).noquote()

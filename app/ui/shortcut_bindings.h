@@ -24,7 +24,7 @@ class ShortcutBindings : public QObject {
 
     struct Binding {
         PickoraShortcuts action;
-        SingleActivator activator;
+        KeyChord activator;
     };
     const QList<Binding>& bindings() const { return bindings_; }
 

@@ -2,9 +2,8 @@
 
 #include "platform_services/platform_services.h"
 #include "shortcuts/default_shortcuts.h"
-#include "shortcuts/keyboard_layout_service.h"
-#include "ui/shortcut_actions.h"
-#include "ui/startup.h"
+#include "ui/app_stores.h"
+#include "ui/log.h"
 
 #include <QLoggingCategory>
 #include <QWidget>
@@ -15,8 +14,6 @@
 namespace pickora {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShortcuts, "pickora.shortcuts", QtInfoMsg)
 
 ShortcutNotifier*& notifierSlot() {
     static ShortcutNotifier* notifier = nullptr;
@@ -39,10 +36,8 @@ ShortcutNotifier::ShortcutNotifier(KeyValueStore* store, QObject* parent)
 ShortcutNotifier::~ShortcutNotifier() {
     if (notifierSlot() == this) notifierSlot() = nullptr;
     if (ownedSlot() == this) ownedSlot() = nullptr;
-    // The process's notifier lives to the end; one that goes earlier takes its hot keys along.
-    for (auto& [action, hotKey] : hotKeys_) {
-        if (hotKey) hotKey->dispose();
-    }
+    // The process's notifier lives to the end; one that goes earlier takes its hot keys along, as
+    // hotKeys_ lets them go.
 }
 
 QCoro::Task<> ShortcutNotifier::load() {
@@ -94,13 +89,6 @@ QCoro::Task<bool> ShortcutNotifier::setTable(ShortcutTable table) {
     co_return true;
 }
 
-std::shared_ptr<HotKey> ShortcutNotifier::registerHotKey(PickoraShortcuts action,
-                                                         const HotKeyDefinition& definition,
-                                                         QWidget* context) {
-    QPointer<QWidget> target(context);
-    return HotKey::create(definition, [action, target] { runShortcutAction(action, target.data()); });
-}
-
 QCoro::Task<> ShortcutNotifier::initialize(QWidget* context) {
     if (initialized_) co_return;
     initialized_ = true;
@@ -108,53 +96,15 @@ QCoro::Task<> ShortcutNotifier::initialize(QWidget* context) {
     const QPointer<QWidget> target(context);
     if (!loaded_) co_await qCoro(this, &ShortcutNotifier::loaded);
     if (!self) co_return;
-    for (PickoraShortcuts action : kPickoraShortcuts) {
-        if (shortcutType(action) != ShortcutType::system) continue;
-        const PickoraShortcutDef* def = table_.find(action);
-        const std::optional<HotKeyDefinition> definition =
-            def ? def->toHotKeyDefinition(keyboardLayoutService().current()) : std::nullopt;
-        if (!definition) {
-            qCWarning(lcShortcuts).noquote()
-                << QStringLiteral(
-                       "\"%1\" has no key under the current keyboard layout; its hot key and those "
-                       "after it are not registered")
-                       .arg(shortcutLabel(action));
-            co_return;
-        }
-        if (auto hotKey = registerHotKey(action, *definition, target.data())) {
-            hotKeys_[action] = std::move(hotKey);
-        } else {
-            qCWarning(lcShortcuts).noquote()
-                << QStringLiteral("the hot key \"%1\" (%2) could not be registered")
-                       .arg(shortcutLabel(action),
-                            def->keyLabels(keyboardLayoutService().current()).join(" + "));
-        }
-    }
+    hotKeys_.registerAll(table_, target.data());
 }
 
 QCoro::Task<ShortcutUpdate>
 ShortcutNotifier::updateShortcut(PickoraShortcuts action, PickoraShortcutDef definition, QWidget* context) {
     if (shortcutType(action) == ShortcutType::system) {
-        const std::optional<HotKeyDefinition> hotKeyDefinition =
-            definition.toHotKeyDefinition(keyboardLayoutService().current());
-        if (!hotKeyDefinition) {
-            qCWarning(lcShortcuts).noquote()
-                << QStringLiteral("the new key of \"%1\" has no key under the current keyboard layout")
-                       .arg(shortcutLabel(action));
-            co_return ShortcutUpdate::noPhysicalKey;
-        }
-        // The new combination first: if the system refuses it, the old one keeps working. Taking
-        // the same combination again works too, as the service counts its registrations.
-        std::shared_ptr<HotKey> hotKey = registerHotKey(action, *hotKeyDefinition, context);
-        if (!hotKey) {
-            qCWarning(lcShortcuts).noquote()
-                << QStringLiteral("the hot key %1 was refused; \"%2\" keeps its old one")
-                       .arg(definition.keyLabels(keyboardLayoutService().current()).join(" + "),
-                            shortcutLabel(action));
-            co_return ShortcutUpdate::hotKeyRefused;
-        }
-        std::shared_ptr<HotKey> old = std::exchange(hotKeys_[action], std::move(hotKey));
-        if (old) old->dispose();
+        // The new combination first: if the system refuses it, the old one keeps working.
+        const ShortcutUpdate held = hotKeys_.replace(action, definition, context);
+        if (held != ShortcutUpdate::applied) co_return held;
     }
     ShortcutTable copy = table_;
     copy.set(action, definition);
@@ -163,8 +113,7 @@ ShortcutNotifier::updateShortcut(PickoraShortcuts action, PickoraShortcutDef def
 }
 
 std::shared_ptr<HotKey> ShortcutNotifier::hotKey(PickoraShortcuts action) const {
-    const auto it = hotKeys_.find(action);
-    return it == hotKeys_.end() ? nullptr : it->second;
+    return hotKeys_.find(action);
 }
 
 ShortcutNotifier& shortcutNotifier() {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "shortcuts/hot_key.h"
 #include "shortcuts/shortcut_def.h"
+#include "ui/system_hot_keys.h"
 
 #include <QObject>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-#include <map>
 #include <memory>
 
 class QWidget;
@@ -17,18 +16,6 @@ namespace pickora {
 class KeyValueStore;
 
 inline constexpr char kShortcutsKey[] = "shortcuts";
-
-// How a change of one shortcut ended.
-enum class ShortcutUpdate {
-    applied,
-    // The table changed, but the store could not be written; the change lasts until the end.
-    notSaved,
-    // The new trigger has no key under the current layout; nothing changed.
-    noPhysicalKey,
-    // The system refused the new hot key (another program holds it); nothing changed and the old
-    // hot key still works.
-    hotKeyRefused,
-};
 
 // The shortcut table, loaded from the settings store on creation and written back after every
 // change, and the system-wide hot keys registered for it. Screens watch `changed`.
@@ -63,14 +50,12 @@ class ShortcutNotifier : public QObject {
 
   private:
     QCoro::Task<> load();
-    std::shared_ptr<HotKey> registerHotKey(PickoraShortcuts action, const HotKeyDefinition& definition,
-                                           QWidget* context);
 
     KeyValueStore* store_;
     ShortcutTable table_;
     bool loaded_ = false;
     bool initialized_ = false;
-    std::map<PickoraShortcuts, std::shared_ptr<HotKey>> hotKeys_;
+    SystemHotKeys hotKeys_;
 };
 
 // The one notifier of the process, made on first use with the settings store start-up opened.

@@ -1,9 +1,14 @@
 #include "ui/startup.h"
 
+#include "platform_services/platform_services.h"
+#include "screen_geometry/screen_geometry.h"
+#include "system_theme/system_theme.h"
 #include "ui/log.h"
 #include "ui/platform.h"
 #include "ui/shared_state.h"
 #include "ui/window_size.h"
+#include "window_manager/window_manager.h"
+#include "window_sizing/window_sizing.h"
 
 #include <QCoreApplication>
 
@@ -59,11 +64,6 @@ QCoro::Task<> prepareWindow(bool headless, std::function<void(const QString&)> o
 
 } // namespace
 
-AppStores& appStores() {
-    static AppStores stores;
-    return stores;
-}
-
 bool isHeadless(const QStringList& arguments) {
     return arguments.contains(kHeadlessArgument, Qt::CaseSensitive);
 }
@@ -110,12 +110,23 @@ QCoro::Task<> startUp(QStringList arguments, std::function<void()> startRoot,
 
     co_await prepareWindow(headless, std::move(onFailure));
 
-    const QString home = co_await p.appSupport->directory();
-    p.stores->init(home);
+    // Settings that cannot be kept (a read-only folder, say) are no reason not to run: the
+    // program starts with the defaults in memory, each holder keeps its changes for the session
+    // only, and the reason is said once, here.
     AppStores& stores = appStores();
-    stores.queries = co_await p.stores->open(QString(kCachePrefix) + ".cache.queries", true);
-    stores.infiniteQueries = co_await p.stores->open(QString(kCachePrefix) + ".cache.infinite_queries", true);
-    stores.config = co_await p.stores->open(kSettingsStore, false);
+    try {
+        const QString home = co_await p.appSupport->directory();
+        p.stores->init(home);
+        stores.queries = co_await p.stores->open(QString(kCachePrefix) + ".cache.queries", true);
+        stores.infiniteQueries =
+            co_await p.stores->open(QString(kCachePrefix) + ".cache.infinite_queries", true);
+        stores.config = co_await p.stores->open(kSettingsStore, false);
+    } catch (const std::exception& e) {
+        stores = {};
+        qCWarning(lcStartup).noquote()
+            << QStringLiteral("%1 The settings start from the defaults; changes will not be kept.")
+                   .arg(QString::fromUtf8(e.what()));
+    }
 
     startRoot();
 }

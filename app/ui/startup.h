@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform_services/platform_services.h"
+#include "ui/app_stores.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -12,14 +13,6 @@
 class QWidget;
 
 namespace pickora {
-
-// The stores start-up opens; they stay open for the life of the process.
-struct AppStores {
-    KeyValueStore* queries = nullptr;         // the query layer's single queries
-    KeyValueStore* infiniteQueries = nullptr; // the query layer's paged queries
-    KeyValueStore* config = nullptr;          // the settings store
-};
-AppStores& appStores();
 
 inline constexpr char kHeadlessArgument[] = "--headless";
 inline constexpr char kWindowTitle[] = "Quibbly";

@@ -91,7 +91,7 @@ void Theme::install(QWidget* host) const {
     QToolTip::setPalette(palette());
 }
 
-Theme Theme::of(const QWidget* widget) {
+Theme Theme::forWidget(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         const QVariant value = w->property(kThemeProperty);
         if (value.canConvert<Theme>()) return value.value<Theme>();

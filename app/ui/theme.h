@@ -24,10 +24,10 @@ struct Theme {
     // The palette that gives the standard widgets the same colours.
     QPalette palette() const;
 
-    // Installs the theme on a widget: its descendants find it through of().
+    // Installs the theme on a widget: its descendants find it through forWidget().
     void install(QWidget* host) const;
     // The theme of the nearest ancestor that has one, else the dark theme of the fallback blue.
-    static Theme of(const QWidget* widget);
+    static Theme forWidget(const QWidget* widget);
 };
 
 // A font for text: a text family first so that plain letters never come out of the emoji font,

@@ -13,7 +13,7 @@ namespace pickora {
 
 // A screen's subscription to the window's events. It belongs to the screen that made it: it
 // starts when made and ends when the screen (its parent) goes away.
-class UseWindowListeners : public QObject, public WindowListener {
+class WindowEventSubscription : public QObject, public WindowListener {
     Q_OBJECT
   public:
     struct Callbacks {
@@ -21,8 +21,8 @@ class UseWindowListeners : public QObject, public WindowListener {
         std::function<void()> onWindowFocus = {};                    // on "focus", after onWindowEvent
     };
 
-    UseWindowListeners(QObject* owner, Callbacks callbacks);
-    ~UseWindowListeners() override;
+    WindowEventSubscription(QObject* owner, Callbacks callbacks);
+    ~WindowEventSubscription() override;
 
     void onWindowEvent(const QString& name) override;
 
@@ -36,8 +36,5 @@ class UseWindowListeners : public QObject, public WindowListener {
     Callbacks callbacks_;
     WindowManager* windowManager_;
 };
-
-// Subscribes `owner` to the window's events for as long as it lives.
-UseWindowListeners* useWindowListeners(QObject* owner, UseWindowListeners::Callbacks callbacks);
 
 } // namespace pickora

@@ -1,12 +1,19 @@
 #include "single_instance.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -87,3 +94,70 @@ TEST_F(SingleInstanceTest, NextStartAfterTheFirstEndedRunsOnItsOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// A runtime folder others can write, as a shared fallback may be: a stranger has left a lock and
+// listens on the socket there.
+class SharedRuntimeFolderTest : public SingleInstanceTest {
+  protected:
+    void SetUp() override {
+        SingleInstanceTest::SetUp();
+        ASSERT_TRUE(cache_.isValid());
+        previousCache_ = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache_.path().toUtf8());
+    }
+    void TearDown() override {
+        qputenv("XDG_CACHE_HOME", previousCache_);
+        SingleInstanceTest::TearDown();
+    }
+    QTemporaryDir cache_;
+    QByteArray previousCache_;
+};
+
+} // namespace
+
+TEST_F(SharedRuntimeFolderTest, AStrangersLockAndSocketAreNeverTrusted) {
+    const QString shared = runtime_.path();
+    QFile::setPermissions(shared, QFile::Permissions(0x7777)); // rwx for everyone
+    QFile lock(shared + QStringLiteral("/pickora-test.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) + "\nstranger\n\n");
+    lock.close();
+    QLocalServer stranger;
+    ASSERT_TRUE(stranger.listen(shared + QStringLiteral("/pickora-test.socket")));
+
+    ::testing::internal::CaptureStderr();
+    SingleInstance ours(QStringLiteral("test"));
+    EXPECT_TRUE(ours.claim()); // runs, rather than handing its start to the stranger
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ours.socketPath().startsWith(shared)) << ours.socketPath().toStdString();
+    EXPECT_FALSE(stranger.hasPendingConnections());
+    // And its own second start reaches it, not the stranger.
+    SingleInstance second(QStringLiteral("test"));
+    EXPECT_FALSE(second.claim());
+    QSignalSpy shows(&ours, &SingleInstance::showRequested);
+    EXPECT_TRUE(second.requestShow(2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 2000));
+}
+
+// A lock whose process belongs to another user is no instance of ours, whatever it is called.
+TEST_F(SingleInstanceTest, ALockHeldByAnotherUsersProcessIsStale) {
+    if (::getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run a process as another user";
+    QProcess other;
+    other.start(QStringLiteral("setpriv"),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", "sleep", "30"});
+    ASSERT_TRUE(other.waitForStarted());
+    QTest::qWait(200); // until the process has become `sleep`
+    QFile lock(runtime_.path() + QStringLiteral("/pickora-test.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(other.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n" + QSysInfo::machineUniqueId() + "\n");
+    lock.close();
+
+    SingleInstance ours(QStringLiteral("test"));
+    EXPECT_TRUE(ours.claim());
+    other.kill();
+    other.waitForFinished();
+}

@@ -289,3 +289,44 @@ TEST_F(StoreTest, PreferencesLiveInTheAppSupportDirectoryWhateverTheHome) {
     const auto again = await(await(uninitialised.preferences())->get(QStringLiteral("window_size")));
     EXPECT_EQ(again, QCborValue(QStringLiteral("{\"width\":500.0,\"height\":350.0}")));
 }
+
+// A link in the store's place, put there before the program starts or while it runs, dangling or
+// not, is never written through: the file it names stays as it was, and the store becomes a file
+// of its own.
+TEST_F(StoreTest, ALinkInTheStoresPlaceIsNeverWrittenThrough) {
+    const QByteArray othersFile = QCborValue(QCborMap{{QStringLiteral("theirs"), 1}}).toCbor();
+    const struct {
+        const char* what;
+        bool targetExists;
+        bool plantedWhileOpen;
+    } cases[] = {{"link to another store", true, false},
+                 {"dangling link", false, false},
+                 {"link planted after the store was read", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("pickora.config.cbor"));
+        const QString target = QDir(folder.path()).filePath(QStringLiteral("elsewhere.cbor"));
+        if (c.targetExists) writeFile(target, othersFile);
+        if (!c.plantedWhileOpen) {
+            ASSERT_TRUE(QFile::link(target, path));
+        }
+
+        CborStoreEngine engine(std::make_shared<AppSupportDirectory>(QStringLiteral("pickora")));
+        engine.init(folder.path());
+        StderrCapture quiet;
+        KeyValueStore* store = await(engine.open(QStringLiteral("pickora.config"), false));
+        EXPECT_FALSE(await(store->get(QStringLiteral("theirs"))).has_value());
+        if (c.plantedWhileOpen) {
+            ASSERT_TRUE(QFile::link(target, path));
+        }
+        await(store->put(QStringLiteral("mine"), 2));
+
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(readFile(target), othersFile);
+        }
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_EQ(QCborValue::fromCbor(readFile(path)).toMap().value(QStringLiteral("mine")), QCborValue(2));
+    }
+}

@@ -67,7 +67,7 @@ class EmojiTabTest : public ScreenTest {
     }
 
     // Types a query and moves into the grid with Arrow Down.
-    static void searchAndEnterGrid(Emoji* tab, const QString& query) {
+    static void searchAndEnterGrid(EmojiTab* tab, const QString& query) {
         QTest::keyClicks(tab->searchField(), query);
         QTest::keyClick(tab->searchField(), Qt::Key_Down);
     }
@@ -80,7 +80,7 @@ TEST_F(EmojiTabTest, ShowsTheWholeTableInOrderWithTheFocusInTheSearchField) {
     showActive(pickora);
     fake.windowManager.show();
     fake.windowManager.focus();
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
     EXPECT_TRUE(tab->searchField()->text().isEmpty());
@@ -101,7 +101,7 @@ TEST_F(EmojiTabTest, ShowsTheWholeTableInOrderWithTheFocusInTheSearchField) {
 TEST_F(EmojiTabTest, CellsPastThePaintsDecodingBudgetShowTheirPicturesShortlyAfter) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     ASSERT_NE(tab, nullptr);
     QWidget* viewport = tab->grid()->viewport();
     viewport->repaint(); // the first paint, which has no budget
@@ -114,7 +114,7 @@ TEST_F(EmojiTabTest, CellsPastThePaintsDecodingBudgetShowTheirPicturesShortlyAft
     ASSERT_GT(first, 0);
     ASSERT_GE(last, first);
     const QSize size =
-        (QSizeF(Emoji::kPictureSize, Emoji::kPictureSize) * viewport->devicePixelRatioF()).toSize();
+        (QSizeF(EmojiTab::kPictureSize, EmojiTab::kPictureSize) * viewport->devicePixelRatioF()).toSize();
     auto allDecoded = [&] {
         for (int row = first; row <= last; ++row)
             if (!TwemojiPainter::isDecoded(twemojiKey(tab->results()[size_t(row)].emoji), size)) return false;
@@ -123,7 +123,7 @@ TEST_F(EmojiTabTest, CellsPastThePaintsDecodingBudgetShowTheirPicturesShortlyAft
     ASSERT_TRUE(waitUntil(allDecoded, 10000));
     EXPECT_TRUE(waitUntil([&] { return tab->cellsLeftToWorkers() == 0; }, 10000));
 
-    tab->setDecodeBudget(Emoji::kDecodeBudget);
+    tab->setDecodeBudget(EmojiTab::kDecodeBudget);
     viewport->repaint();
     EXPECT_EQ(tab->cellsLeftToWorkers(), 0);
 }
@@ -131,7 +131,7 @@ TEST_F(EmojiTabTest, CellsPastThePaintsDecodingBudgetShowTheirPicturesShortlyAft
 TEST_F(EmojiTabTest, WindowFocusBringsTheFocusBackToTheFieldWithItsText) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     searchAndEnterGrid(tab, QStringLiteral("pizza"));
     ASSERT_EQ(QApplication::focusWidget(), tab->grid());
 
@@ -145,7 +145,7 @@ TEST_F(EmojiTabTest, WindowFocusBringsTheFocusBackToTheFieldWithItsText) {
 
 TEST_F(EmojiTabTest, TabTakesTheFocusForItsFieldWhenFirstShown) {
     QWidget window;
-    auto* tab = new Emoji(&window);
+    auto* tab = new EmojiTab(&window);
     new QVBoxLayout(&window);
     window.layout()->addWidget(tab);
     showActive(window);
@@ -155,7 +155,7 @@ TEST_F(EmojiTabTest, TabTakesTheFocusForItsFieldWhenFirstShown) {
 TEST_F(EmojiTabTest, TypingReRanksAndOnlyChangesOfTheTextDo) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
 
     // Character by character, each step shows the ranking of the text so far.
     const QString query = QStringLiteral("pizza");
@@ -194,7 +194,7 @@ TEST_F(EmojiTabTest, TypingReRanksAndOnlyChangesOfTheTextDo) {
 TEST_F(EmojiTabTest, QueryWithoutResultsShowsAnEmptyGridAndNoMessage) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     tab->searchField()->setFocus();
     const int labelsBefore = int(pickora.findChildren<QLabel*>().size());
     QTest::keyClicks(tab->searchField(), QStringLiteral("xyzzyq"));
@@ -224,7 +224,7 @@ TEST_F(EmojiTabTest, ArrowDownOrSubmitInTheFieldFocusesTheFirstCell) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         Pickora pickora;
         showActive(pickora);
-        Emoji* tab = shownTab<Emoji>(pickora);
+        EmojiTab* tab = shownTab<EmojiTab>(pickora);
         QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
         QTest::keyClick(tab->searchField(), key);
         EXPECT_EQ(QApplication::focusWidget(), tab->grid());
@@ -238,8 +238,8 @@ TEST_F(EmojiTabTest, ArrowDownOrSubmitInTheFieldFocusesTheFirstCell) {
 TEST_F(EmojiTabTest, EnterOnACellCopiesTheBestRankedEmojiShowsTheNoticeAndHides) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
-    const QPointer<Emoji> guard = tab;
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
+    const QPointer<EmojiTab> guard = tab;
     searchAndEnterGrid(tab, QStringLiteral("pizza"));
     fake.log.clear();
     QTest::keyClick(tab->grid(), Qt::Key_Return);
@@ -289,7 +289,7 @@ TEST_F(EmojiTabTest, WithAControlKeyHeldPicksKeepTheWindowAndReplaceTheClipboard
         fake.keyboard.held = c.held;
         Pickora pickora;
         showActive(pickora);
-        Emoji* tab = shownTab<Emoji>(pickora);
+        EmojiTab* tab = shownTab<EmojiTab>(pickora);
         searchAndEnterGrid(tab, QStringLiteral("pizza"));
         const QString second = text(tab->results()[1].emoji);
 
@@ -299,7 +299,7 @@ TEST_F(EmojiTabTest, WithAControlKeyHeldPicksKeepTheWindowAndReplaceTheClipboard
         if (c.hides) continue;
 
         EXPECT_TRUE(fake.windowManager.visible);
-        EXPECT_EQ(shownTab<Emoji>(pickora), tab);
+        EXPECT_EQ(shownTab<EmojiTab>(pickora), tab);
         EXPECT_EQ(QApplication::focusWidget(), tab->grid());
         QTest::keyClick(tab->grid(), Qt::Key_Right);
         QTest::keyPress(tab->grid(), Qt::Key_Return, Qt::ControlModifier);
@@ -338,7 +338,7 @@ TEST_F(EmojiTabTest, WithTypingOnAPickThatHidesIsTypedIntoThePreviousWindowAfter
             fake.succeed(QStringLiteral("typer.typeText"));
         Pickora pickora;
         showActive(pickora);
-        Emoji* tab = shownTab<Emoji>(pickora);
+        EmojiTab* tab = shownTab<EmojiTab>(pickora);
         searchAndEnterGrid(tab, QStringLiteral("pizza"));
         fake.log.clear();
         QTest::keyClick(tab->grid(), Qt::Key_Return);
@@ -432,7 +432,7 @@ TEST_F(EmojiTabTest, EnterPicksOnThePressAndEachRepeatWhileOtherActivationsPickO
         SCOPED_TRACE(c.name);
         Pickora pickora;
         showActive(pickora);
-        Emoji* tab = shownTab<Emoji>(pickora);
+        EmojiTab* tab = shownTab<EmojiTab>(pickora);
         searchAndEnterGrid(tab, QStringLiteral("pizza"));
         fake.log.clear();
         c.input(tab->grid());
@@ -443,7 +443,7 @@ TEST_F(EmojiTabTest, EnterPicksOnThePressAndEachRepeatWhileOtherActivationsPickO
 TEST_F(EmojiTabTest, WheelThenClickPicksTheCellUnderThePointer) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     ResultGrid* grid = tab->grid();
     ASSERT_EQ(QApplication::focusWidget(), tab->searchField());
 
@@ -471,7 +471,7 @@ TEST_F(EmojiTabTest, ClicksOnBarePartsLeaveTheFocusInTheSearchField) {
     showActive(pickora);
     RootPage* page = rootPage(pickora);
     VerticalTabs* tabs = page->tabs();
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
     const auto centreOf = [&](QWidget* w) { return w->mapTo(&pickora, w->rect().center()); };
     const struct {
@@ -513,7 +513,7 @@ TEST_F(EmojiTabTest, ClicksOnBarePartsLeaveTheFocusInTheSearchField) {
 TEST_F(EmojiTabTest, TabCoveredByTheSettingsPageLeavesTheFocusToIt) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     QTest::mouseClick(rootPage(pickora)->tabs()->settingsButton(), Qt::LeftButton);
     QWidget* settings = pickora.navigator()->currentPage();
     ASSERT_NE(settings, rootPage(pickora));
@@ -533,7 +533,7 @@ TEST_F(EmojiTabTest, TabCoveredByTheSettingsPageLeavesTheFocusToIt) {
 TEST_F(EmojiTabTest, EscapeOnACellGoesBackToTheFieldAndInTheFieldHides) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     searchAndEnterGrid(tab, QStringLiteral("pizza"));
     QTest::keyClick(tab->grid(), Qt::Key_Right);
 
@@ -552,7 +552,7 @@ TEST_F(EmojiTabTest, EscapeOnACellGoesBackToTheFieldAndInTheFieldHides) {
 TEST_F(EmojiTabTest, KeysMoveBetweenCellsAndUpFromTheTopRowToTheField) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     searchAndEnterGrid(tab, QStringLiteral("pizza"));
     ResultGrid* grid = tab->grid();
     const int cols = grid->columns();
@@ -617,7 +617,7 @@ TEST_F(EmojiTabTest, KeysMoveBetweenCellsAndUpFromTheTopRowToTheField) {
 TEST_F(EmojiTabTest, PageKeysMoveAPageAndKeepTheCellInView) {
     Pickora pickora;
     showActive(pickora);
-    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    ResultGrid* grid = shownTab<EmojiTab>(pickora)->grid();
     const QRectF view(grid->viewport()->rect());
     const int cols = grid->columns();
     grid->focusCell(1);
@@ -641,7 +641,7 @@ TEST_F(EmojiTabTest, PageKeysMoveAPageAndKeepTheCellInView) {
 TEST_F(EmojiTabTest, TypingOnACellGoesOnToTheSearch) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     searchAndEnterGrid(tab, QStringLiteral("piz"));
     QTest::keyClick(tab->grid(), Qt::Key_Z);
     EXPECT_EQ(QApplication::focusWidget(), tab->searchField());
@@ -666,7 +666,7 @@ TEST_F(EmojiTabTest, TypingOnACellGoesOnToTheSearch) {
 TEST_F(EmojiTabTest, TabSkipsAnEmptyGrid) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     QTest::keyClicks(tab->searchField(), QStringLiteral("xyzzyq"));
     ASSERT_EQ(tab->grid()->count(), 0);
     QTest::keyClick(tab->searchField(), Qt::Key_Tab);
@@ -684,7 +684,7 @@ TEST_F(EmojiTabTest, TabSkipsAnEmptyGrid) {
 TEST_F(EmojiTabTest, FocusedCellIsScrolledIntoView) {
     Pickora pickora;
     showActive(pickora);
-    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    ResultGrid* grid = shownTab<EmojiTab>(pickora)->grid();
     const QRectF view(grid->viewport()->rect());
     for (int index : {1848, 900, 0, 1848}) {
         SCOPED_TRACE(index);
@@ -699,7 +699,7 @@ TEST_F(EmojiTabTest, FocusedCellIsScrolledIntoView) {
 TEST_F(EmojiTabTest, NoticesTakeTurnsAndShowTheEntryThatWasPicked) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     NoticeQueue& queue = NoticeQueue::of(&pickora);
     const auto pizza = rankEmojis(u"pizza");
     const auto cat = rankEmojis(u"cat");
@@ -724,7 +724,7 @@ TEST_F(EmojiTabTest, NoticesTakeTurnsAndShowTheEntryThatWasPicked) {
     QTest::keyPress(tab->grid(), Qt::Key_Return);
     EXPECT_EQ(hides(), 1);
     flushDeletes();
-    EXPECT_EQ(shownTab<Emoji>(pickora), nullptr);
+    EXPECT_EQ(shownTab<EmojiTab>(pickora), nullptr);
     EXPECT_EQ(queue.waiting(), 2);
     EXPECT_EQ(fake.clipboard.text, text(cat[0].emoji));
 
@@ -773,13 +773,13 @@ TEST_F(EmojiTabTest, SwitchingTabsOrHidingTheWindowStartsTheTabAfresh) {
         SCOPED_TRACE(c.name);
         Pickora pickora;
         showActive(pickora);
-        const QPointer<Emoji> before = shownTab<Emoji>(pickora);
+        const QPointer<EmojiTab> before = shownTab<EmojiTab>(pickora);
         searchAndEnterGrid(before, QStringLiteral("pizza"));
 
         c.leaveAndComeBack(pickora);
         flushDeletes();
         EXPECT_TRUE(before.isNull());
-        Emoji* tab = shownTab<Emoji>(pickora);
+        EmojiTab* tab = shownTab<EmojiTab>(pickora);
         ASSERT_NE(tab, nullptr);
         EXPECT_TRUE(tab->isVisible());
         EXPECT_TRUE(tab->searchField()->text().isEmpty());
@@ -792,7 +792,7 @@ TEST_F(EmojiTabTest, SwitchingTabsOrHidingTheWindowStartsTheTabAfresh) {
 TEST_F(EmojiTabTest, CellUnderThePointerIsLitAndShowsThePointingHand) {
     Pickora pickora;
     showActive(pickora);
-    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    ResultGrid* grid = shownTab<EmojiTab>(pickora)->grid();
     const QRectF cell = grid->cellRect(1);
     // Above the picture, inside the cell's rounded fill.
     const QPoint rim(int(cell.center().x()), int(cell.top()) + 2);
@@ -812,7 +812,7 @@ TEST_F(EmojiTabTest, CellUnderThePointerIsLitAndShowsThePointingHand) {
 TEST_F(EmojiTabTest, ScrollBarAndTooltipsFollowTheDarkTheme) {
     Pickora pickora;
     showActive(pickora);
-    ResultGrid* grid = shownTab<Emoji>(pickora)->grid();
+    ResultGrid* grid = shownTab<EmojiTab>(pickora)->grid();
     QScrollBar* bar = grid->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_LE(bar->width(), 8) << "a slim bar";
@@ -824,7 +824,7 @@ TEST_F(EmojiTabTest, ScrollBarAndTooltipsFollowTheDarkTheme) {
             opaque += qAlpha(image.pixel(x, y)) > 160;
     EXPECT_EQ(opaque, 0);
 
-    const Theme theme = Theme::of(grid);
+    const Theme theme = Theme::forWidget(grid);
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), theme.surface);
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), theme.onSurface);
 }
@@ -832,7 +832,7 @@ TEST_F(EmojiTabTest, ScrollBarAndTooltipsFollowTheDarkTheme) {
 TEST_F(EmojiTabTest, RestingOnACellShowsItsDescription) {
     Pickora pickora;
     showActive(pickora);
-    Emoji* tab = shownTab<Emoji>(pickora);
+    EmojiTab* tab = shownTab<EmojiTab>(pickora);
     QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
     ResultGrid* grid = tab->grid();
     const QPoint at = grid->cellRect(0).center().toPoint();
@@ -881,7 +881,7 @@ TEST_F(TabScreenshotTest, TabsShowColourAndTheFocusedCellInThePrimaryColour) {
         }
         EXPECT_TRUE(colourful);
 
-        const QColor primary = Theme::of(tab->grid()).primary;
+        const QColor primary = Theme::forWidget(tab->grid()).primary;
         const QRect cell = tab->grid()->cellRect(0).toAlignedRect().translated(
             tab->grid()->viewport()->mapTo(&pickora, QPoint(0, 0)));
         int primaryPixels = 0;

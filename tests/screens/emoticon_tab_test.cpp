@@ -31,12 +31,12 @@ class EmoticonTabTest : public ScreenTest {
         tabsIndex().set(2);
     }
 
-    static Emoticon* shownTab(Pickora& pickora) {
+    static EmoticonTab* shownTab(Pickora& pickora) {
         auto* page = qobject_cast<RootPage*>(pickora.navigator()->widget(0));
-        return page && page->tabs() ? qobject_cast<Emoticon*>(page->tabs()->contentPanel()->content())
+        return page && page->tabs() ? qobject_cast<EmoticonTab*>(page->tabs()->contentPanel()->content())
                                     : nullptr;
     }
-    static QStringList emoticons(const Emoticon* tab) {
+    static QStringList emoticons(const EmoticonTab* tab) {
         QStringList all;
         for (const EmoticonEntry& e : tab->results())
             all << text(e.emoticon);
@@ -47,7 +47,7 @@ class EmoticonTabTest : public ScreenTest {
 TEST_F(EmoticonTabTest, EmptySearchShowsEveryEmoticonInTableOrder) {
     Pickora pickora;
     showActive(pickora);
-    Emoticon* tab = shownTab(pickora);
+    EmoticonTab* tab = shownTab(pickora);
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->grid()->count(), 440);
 
@@ -87,7 +87,7 @@ TEST_F(EmoticonTabTest, TypingRanksTheRows) {
     };
     Pickora pickora;
     showActive(pickora);
-    Emoticon* tab = shownTab(pickora);
+    EmoticonTab* tab = shownTab(pickora);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         tab->searchField()->clear();
@@ -123,7 +123,7 @@ TEST_F(EmoticonTabTest, PickCopiesTheEmoticonAndSaysSo) {
         fake.keyboard.held = c.held;
         Pickora pickora;
         showActive(pickora);
-        Emoticon* tab = shownTab(pickora);
+        EmoticonTab* tab = shownTab(pickora);
         tab->searchField()->setFocus();
         QTest::keyClick(tab->searchField(), Qt::Key_Down);
         // ":)" is the second emoticon of row 2.
@@ -156,7 +156,7 @@ TEST_F(EmoticonTabTest, ShowingAfreshStartsWithTheEmptySearch) {
     fake.windowManager.emitEvent(QStringLiteral("hide"));
     flushDeletes();
     fake.windowManager.emitEvent(QStringLiteral("show"));
-    Emoticon* tab = shownTab(pickora);
+    EmoticonTab* tab = shownTab(pickora);
     ASSERT_NE(tab, nullptr);
     EXPECT_TRUE(tab->searchField()->text().isEmpty());
     EXPECT_EQ(tab->grid()->count(), 440);
@@ -182,23 +182,23 @@ TEST_F(EmoticonTabTest, FontSizeIsTheLargestThatFitsFromTwentyDownToFive) {
     for (const Case& c : cases) {
         const QString s = QString::fromUtf8(c.text);
         SCOPED_TRACE(::testing::Message() << c.text << " in " << c.width);
-        const int size = Emoticon::fittingFontSize(s, c.width);
+        const int size = EmoticonTab::fittingFontSize(s, c.width);
         EXPECT_GE(size, c.lowest);
         EXPECT_LE(size, c.highest);
         // Largest that fits: it fits (unless even 5 does not), one size up does not.
-        if (size > Emoticon::kSmallestFontSize) {
+        if (size > EmoticonTab::kSmallestFontSize) {
             EXPECT_LE(QFontMetricsF(textFont(size)).horizontalAdvance(s), c.width);
         }
-        if (size < Emoticon::kLargestFontSize) {
+        if (size < EmoticonTab::kLargestFontSize) {
             EXPECT_GT(QFontMetricsF(textFont(size + 1)).horizontalAdvance(s), c.width);
         }
-        EXPECT_EQ(Emoticon::fittingFontSize(s, c.width), size) << "the same answer the second time";
+        EXPECT_EQ(EmoticonTab::fittingFontSize(s, c.width), size) << "the same answer the second time";
     }
 }
 
 TEST_F(EmoticonTabTest, TooLongEmoticonIsDrawnOnOneLineAtTheSmallestSize) {
     QWidget window;
-    auto* tab = new Emoticon(&window);
+    auto* tab = new EmoticonTab(&window);
     tab->setGeometry(0, 0, 60, 200);
     showActive(window, QSize(60, 200));
     QTest::keyClicks(tab->searchField(), QStringLiteral("table flip"));
@@ -206,8 +206,8 @@ TEST_F(EmoticonTabTest, TooLongEmoticonIsDrawnOnOneLineAtTheSmallestSize) {
     ASSERT_EQ(grid->count(), 1);
     const QRectF cell = grid->cellRect(0);
     const QString flip = text(tab->results().front().emoticon);
-    ASSERT_EQ(Emoticon::fittingFontSize(flip, cell.width()), Emoticon::kSmallestFontSize);
-    ASSERT_GT(QFontMetricsF(textFont(Emoticon::kSmallestFontSize)).horizontalAdvance(flip), cell.width());
+    ASSERT_EQ(EmoticonTab::fittingFontSize(flip, cell.width()), EmoticonTab::kSmallestFontSize);
+    ASSERT_GT(QFontMetricsF(textFont(EmoticonTab::kSmallestFontSize)).horizontalAdvance(flip), cell.width());
 
     const QImage image = paintedImage(grid->viewport());
     QRect ink;
@@ -217,7 +217,7 @@ TEST_F(EmoticonTabTest, TooLongEmoticonIsDrawnOnOneLineAtTheSmallestSize) {
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_TRUE(cell.toAlignedRect().contains(ink)) << "the cell clips what does not fit";
     // A second line would at least double the height.
-    EXPECT_LE(ink.height(), std::ceil(QFontMetricsF(textFont(Emoticon::kSmallestFontSize)).height()) + 2)
+    EXPECT_LE(ink.height(), std::ceil(QFontMetricsF(textFont(EmoticonTab::kSmallestFontSize)).height()) + 2)
         << "one line";
     EXPECT_GE(ink.width(), cell.width() - 4) << "cut at the cell's edges";
 }

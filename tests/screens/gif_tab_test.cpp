@@ -126,16 +126,15 @@ class GifTabTest : public ScreenTest {
         QuerySettings settings;
         settings.delay = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
         new QueryClient(settings, &window);
-        auto* actions = new Actions(&window);
-        actions->add<CloseWindowIntent>(std::make_unique<CloseWindowAction>());
+        new CloseWindowAction(&window);
     }
     void TearDown() override {
         delete tab;
         ScreenTest::TearDown();
     }
 
-    Gif* open(bool keyed = true) {
-        tab = new Gif(GifSources{&tenor, &giphy, keyed, &images}, &window);
+    GifTab* open(bool keyed = true) {
+        tab = new GifTab(GifSources{&tenor, &giphy, keyed, &images}, &window);
         window.layout()->addWidget(tab);
         showActive(window, {620, 470});
         return tab;
@@ -168,7 +167,7 @@ class GifTabTest : public ScreenTest {
     QTemporaryDir cacheDir;
     ImageCache images{cacheDir.path(), manager};
     QWidget window;
-    Gif* tab = nullptr;
+    GifTab* tab = nullptr;
 };
 
 TEST_F(GifTabTest, PlaceholdersUntilTheFirstPageThenTenorThenGiphyWithTheSpinnerLast) {
@@ -205,7 +204,7 @@ TEST_F(GifTabTest, TypingFetchesNothingUntilHalfASecondAfterTheLastKeyThenJumpsT
     EXPECT_EQ(tab->searchText()->value(), "cat");
     EXPECT_TRUE(services.requests("/v2/search").isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !services.requests("/v2/search").isEmpty(); }));
-    EXPECT_GE(sinceLastKey.elapsed(), DebouncedState::kDelayMs - 20);
+    EXPECT_GE(sinceLastKey.elapsed(), DebouncedText::kDelayMs - 20);
     EXPECT_EQ(services.requests("/v2/search").size(), 1) << "one request for the settled text only";
     EXPECT_TRUE(services.requests("/v2/search")[0].contains("q=cat"));
     ASSERT_TRUE(

@@ -47,7 +47,7 @@ class EscapeTakingField : public QLineEdit {
 TEST_F(PickoraTest, BuildsTheNavigatorWithTheMainPageBehindTheGlobalKey) {
     Pickora pickora;
     ASSERT_NE(pickora.navigator(), nullptr);
-    EXPECT_EQ(navigatorKey().currentState(), pickora.navigator());
+    EXPECT_EQ(navigatorKey().navigator(), pickora.navigator());
     EXPECT_EQ(pickora.navigator()->count(), 1);
     EXPECT_NE(rootPage(pickora), nullptr);
     EXPECT_EQ(navigatorKey().currentContext(), rootPage(pickora));
@@ -62,7 +62,7 @@ TEST_F(PickoraTest, ThemeIsSeededByTheAccentColourReadWhenBuilt) {
     setAccentColor(QColor(0xE9, 0x1E, 0x63));
     Pickora pickora;
     EXPECT_EQ(pickora.theme().seed, QColor(0xE9, 0x1E, 0x63));
-    EXPECT_EQ(Theme::of(rootPage(pickora)).seed, QColor(0xE9, 0x1E, 0x63));
+    EXPECT_EQ(Theme::forWidget(rootPage(pickora)).seed, QColor(0xE9, 0x1E, 0x63));
 }
 
 TEST_F(PickoraTest, InvalidAccentColourKeepsThePreviousOne) {

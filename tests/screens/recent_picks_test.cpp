@@ -75,7 +75,7 @@ class RecentPicksTest : public ScreenTest {
 
 TEST_F(RecentPicksTest, PicksShowNewestFirstAtTheNextShowingWhileTheSearchIsEmpty) {
     loadSettings();
-    Emoji* tab = show<Emoji>();
+    EmojiTab* tab = show<EmojiTab>();
     EXPECT_FALSE(tab->showsRecent()) << "no recent pick yet";
 
     QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
@@ -95,7 +95,7 @@ TEST_F(RecentPicksTest, PicksShowNewestFirstAtTheNextShowingWhileTheSearchIsEmpt
     pickWithControl(tab->grid(), 0, fake);
     EXPECT_EQ(rowTexts(tab->recentGrid()), (QStringList{taco, pizza}));
 
-    tab = show<Emoji>();
+    tab = show<EmojiTab>();
     ASSERT_TRUE(tab->showsRecent());
     EXPECT_EQ(rowTexts(tab->recentGrid()), (QStringList{first, taco, pizza}));
     EXPECT_TRUE(tab->findChild<QLabel*>(QStringLiteral("recentTitle"))->isVisible());
@@ -115,7 +115,7 @@ TEST_F(RecentPicksTest, ArrowsMoveBetweenTheFieldTheRecentRowAndTheGrid) {
     PickSettings& s = loadSettings();
     for (const auto& e : {emojiTable()[5], emojiTable()[3], emojiTable()[1]})
         s.addRecent(RecentList::emoji, text(e.emoji));
-    Emoji* tab = show<Emoji>();
+    EmojiTab* tab = show<EmojiTab>();
     ASSERT_TRUE(tab->showsRecent());
     ResultGrid* recent = tab->recentGrid();
     ResultGrid* grid = tab->grid();
@@ -143,13 +143,13 @@ TEST_F(RecentPicksTest, TheSwitchHidesTheRowAndTheEmoticonTabKeepsItsOwnList) {
     const QString tableFlip = text(emoticonTable().back().emoticons.front());
     s.addRecent(RecentList::emoticons, tableFlip);
     s.addRecent(RecentList::emoticons, QStringLiteral("not an emoticon of the table"));
-    Emoticon* tab = show<Emoticon>();
+    EmoticonTab* tab = show<EmoticonTab>();
     ASSERT_TRUE(tab->showsRecent());
     EXPECT_EQ(rowTexts(tab->recentGrid()), QStringList{tableFlip});
-    EXPECT_FALSE(show<Emoji>()->showsRecent()) << "the emoji tab has its own list";
+    EXPECT_FALSE(show<EmojiTab>()->showsRecent()) << "the emoji tab has its own list";
 
     s.setShowRecentPicks(false);
-    EXPECT_FALSE(show<Emoticon>()->showsRecent());
+    EXPECT_FALSE(show<EmoticonTab>()->showsRecent());
     EXPECT_EQ(config->values.value(QStringLiteral("showRecentPicks")), QCborValue(false));
 }
 
@@ -187,7 +187,7 @@ TEST_F(RecentPicksTest, StoredValuesRoundTripAndBadOnesAreIgnoredThenReplaced) {
 TEST_F(RecentPicksTest, TheSkinToneShowsAndCopiesTonedEmojiOnly) {
     PickSettings& s = loadSettings();
     s.setSkinTone(SkinTone::medium);
-    Emoji* tab = show<Emoji>();
+    EmojiTab* tab = show<EmojiTab>();
     struct Case {
         const char* query;
         const char* shown;
@@ -206,7 +206,7 @@ TEST_F(RecentPicksTest, TheSkinToneShowsAndCopiesTonedEmojiOnly) {
     // The recent list keeps the table's own emoji, shown in the tone in force.
     EXPECT_EQ(s.recent(RecentList::emoji).value(0), QStringLiteral("👍"));
     s.setSkinTone(SkinTone::dark);
-    tab = show<Emoji>();
+    tab = show<EmojiTab>();
     EXPECT_EQ(rowTexts(tab->recentGrid()).value(0), QStringLiteral("👍🏿"));
 }
 
@@ -214,7 +214,7 @@ TEST_F(RecentPicksTest, TheSettingsPageClearsTheListAndCyclesTheTone) {
     PickSettings& s = loadSettings();
     s.addRecent(RecentList::emoji, QStringLiteral("😀"));
     s.addRecent(RecentList::emoticons, QStringLiteral("¯\\_(ツ)_/¯"));
-    auto* page = new Settings;
+    auto* page = new SettingsPage;
     window.reset(page);
     showActive(*page);
     ASSERT_TRUE(page->clearRecentRow()->isEnabled());

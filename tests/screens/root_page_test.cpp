@@ -119,7 +119,7 @@ TEST_F(RootPageTest, DiscardedTabsHearNoFurtherWindowEvents) {
     for (int i = 0; i < 2; ++i) {
         tabs.append({{std::nullopt, QString::number(i), QString::number(i)}, [i, &focuses] {
                          auto* w = new QWidget;
-                         useWindowListeners(w, {.onWindowFocus = [i, &focuses] { ++focuses[i]; }});
+                         new WindowEventSubscription(w, {.onWindowFocus = [i, &focuses] { ++focuses[i]; }});
                          return w;
                      }});
     }

@@ -38,13 +38,13 @@ class SettingsPagesTest : public ScreenTest {
         ScreenTest::SetUp();
         config = &fake.stores.store(QStringLiteral("pickora.config"));
         appStores().config = config;
-        About::forgetPackageInfo();
+        AboutPage::forgetPackageInfo();
     }
     void TearDown() override {
         host.reset();
         setShortcutNotifier(nullptr);
         notifier.reset();
-        About::forgetPackageInfo();
+        AboutPage::forgetPackageInfo();
         ScreenTest::TearDown();
     }
 
@@ -89,7 +89,7 @@ class SettingsPagesTest : public ScreenTest {
 TEST_F(SettingsPagesTest, SettingsShowsItsRowsAndTheSwitchWaitsForTheAnswer) {
     fake.startAtLogin.enabled = true;
     fake.context.gate.close();
-    Settings* page = open(new Settings);
+    SettingsPage* page = open(new SettingsPage);
     QStringList rows;
     for (const SettingsRow* row : page->findChildren<SettingsRow*>())
         rows << row->text();
@@ -120,7 +120,7 @@ TEST_F(SettingsPagesTest, SwitchChangesTheRegistrationAndMovesOnlyOnceReadBack) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.startAtLogin.enabled = c.before;
-        Settings* page = open(new Settings);
+        SettingsPage* page = open(new SettingsPage);
         SettingSwitch* toggle = page->startAtLoginSwitch();
         ASSERT_EQ(toggle->isChecked(), c.before);
         fake.log.clear();
@@ -141,7 +141,7 @@ TEST_F(SettingsPagesTest, SwitchChangesTheRegistrationAndMovesOnlyOnceReadBack) 
 TEST_F(SettingsPagesTest, AFailedChangeLeavesTheSwitchShowingTheRealStateWithoutAMessage) {
     fake.startAtLogin.enabled = true;
     fake.fail("startAtLogin.disable");
-    Settings* page = open(new Settings);
+    SettingsPage* page = open(new SettingsPage);
     const int labels = static_cast<int>(page->findChildren<QLabel*>().size());
     QTest::keyClick(page->startAtLoginSwitch(), Qt::Key_Space);
     EXPECT_EQ(fake.log.count("startAtLogin.disable"), 1);
@@ -154,7 +154,7 @@ TEST_F(SettingsPagesTest, TypingSwitchShowsTheStoredSettingAndKeepsEachChange) {
     const QString key = QStringLiteral("typeIntoPreviousWindow");
     config->values.insert(key, QCborValue(true));
     fake.context.gate.close();
-    Settings* page = open(new Settings);
+    SettingsPage* page = open(new SettingsPage);
     SettingSwitch* typing = page->typeIntoPreviousWindowSwitch();
     // Inoperable until the store has answered.
     EXPECT_FALSE(typing->isEnabled());
@@ -184,7 +184,7 @@ TEST_F(SettingsPagesTest, TypingSwitchShowsTheStoredSettingAndKeepsEachChange) {
 
 TEST_F(SettingsPagesTest, RowsLeadToTheirPagesAndBackButtonsReturn) {
     makeNotifier();
-    Settings* page = open(new Settings);
+    SettingsPage* page = open(new SettingsPage);
     QTest::mouseClick(page->shortcutsRow(), Qt::LeftButton);
     ASSERT_TRUE(qobject_cast<KeyboardShortcutsPage*>(host->currentPage()));
     QTest::mouseClick(host->currentPage()->findChild<TopBar*>()->backButton(), Qt::LeftButton);
@@ -194,7 +194,7 @@ TEST_F(SettingsPagesTest, RowsLeadToTheirPagesAndBackButtonsReturn) {
     // By keyboard: the row takes the focus and Enter opens it.
     page->aboutRow()->setFocus();
     QTest::keyClick(page->aboutRow(), Qt::Key_Return);
-    ASSERT_TRUE(qobject_cast<About*>(host->currentPage()));
+    ASSERT_TRUE(qobject_cast<AboutPage*>(host->currentPage()));
     QTest::mouseClick(host->currentPage()->findChild<TopBar*>()->backButton(), Qt::LeftButton);
     flushDeletes();
     EXPECT_EQ(host->currentPage(), page);
@@ -210,7 +210,7 @@ TEST_F(SettingsPagesTest, BackFromSettingsReturnsToTheMainPageWithTheSearchField
     ASSERT_NE(field, nullptr);
     QCoreApplication::processEvents(); // the in-window bindings are made from the table
     QTest::keyClick(field, Qt::Key_Comma, Qt::ControlModifier);
-    auto* settings = qobject_cast<Settings*>(pickora.navigator()->currentPage());
+    auto* settings = qobject_cast<SettingsPage*>(pickora.navigator()->currentPage());
     ASSERT_NE(settings, nullptr);
     QTest::mouseClick(settings->shortcutsRow(), Qt::LeftButton);
     ASSERT_EQ(pickora.navigator()->count(), 3);
@@ -226,7 +226,7 @@ TEST_F(SettingsPagesTest, BackFromSettingsReturnsToTheMainPageWithTheSearchField
 TEST_F(SettingsPagesTest, PagesAreReachedByKeyboard) {
     makeNotifier();
     fake.startAtLogin.enabled = true;
-    Settings* page = open(new Settings);
+    SettingsPage* page = open(new SettingsPage);
     ASSERT_TRUE(page->hasFocus());
     QTest::keyClick(page, Qt::Key_Down);
     EXPECT_TRUE(page->startAtLoginSwitch()->hasFocus());
@@ -455,7 +455,7 @@ TEST_F(SettingsPagesTest, AboutShowsTheProgramAndItsLinks) {
                      {},
                      {},
                      {}};
-    About* page = open(new About(links));
+    AboutPage* page = open(new AboutPage(links));
     EXPECT_EQ(page->rowValue("Version"), QStringLiteral("vUnknown"));
     EXPECT_EQ(page->rowValue("Build Number"), QStringLiteral("Unknown"));
     fake.context.gate.open();
@@ -481,7 +481,7 @@ TEST_F(SettingsPagesTest, AboutShowsTheProgramAndItsLinks) {
 TEST_F(SettingsPagesTest, AboutLeavesOutWhatTheBuildDoesNotSetAndReadsTheBuildNumber) {
     fake.packageInfo.info.version = QStringLiteral("1.4.0");
     fake.packageInfo.info.buildNumber = QStringLiteral("1.2");
-    About* page = open(new About(AboutLinks{}));
+    AboutPage* page = open(new AboutPage(AboutLinks{}));
     EXPECT_EQ(page->rowValue("Version"), QStringLiteral("v1.4.0"));
     EXPECT_EQ(page->rowValue("Build Number"), QStringLiteral("1 2"));
     for (const char* caption : {"Founder", "Repository", "Bug+Issues"})
@@ -491,7 +491,7 @@ TEST_F(SettingsPagesTest, AboutLeavesOutWhatTheBuildDoesNotSetAndReadsTheBuildNu
 
 TEST_F(SettingsPagesTest, AboutKeepsUnknownWhenTheProgramInformationFails) {
     fake.fail("packageInfo.packageInfo");
-    About* page = open(new About(AboutLinks{}));
+    AboutPage* page = open(new AboutPage(AboutLinks{}));
     EXPECT_EQ(page->rowValue("Version"), QStringLiteral("vUnknown"));
     EXPECT_EQ(page->rowValue("Build Number"), QStringLiteral("Unknown"));
 }

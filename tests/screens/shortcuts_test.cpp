@@ -249,13 +249,13 @@ TEST_F(InWindowShortcutsTest, ControlTabCyclesTheTabsAndControlShiftTabDoesNot) 
 TEST_F(InWindowShortcutsTest, ControlCommaStacksSettingsPagesAndTabsSwitchBeneath) {
     press(Qt::Key_Comma, Qt::ControlModifier);
     ASSERT_EQ(pages(), 2);
-    EXPECT_TRUE(qobject_cast<Settings*>(root->navigator()->currentPage()));
+    EXPECT_TRUE(qobject_cast<SettingsPage*>(root->navigator()->currentPage()));
     press(Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(pages(), 3);
 
     press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(tabsIndex().value(), 1);
-    EXPECT_TRUE(qobject_cast<Settings*>(root->navigator()->currentPage()));
+    EXPECT_TRUE(qobject_cast<SettingsPage*>(root->navigator()->currentPage()));
 
     root->navigator()->pop();
     root->navigator()->pop();

@@ -177,13 +177,29 @@ TEST_F(StartupTest, UnusableSavedSizesAreIgnored) {
 }
 
 TEST_F(StartupTest, AFailingStepStopsBeforeTheRoot) {
-    const char* steps[] = {"startAtLogin.enable", "appSupport.directory", "stores.open",
-                           "windowManager.setTitle"};
+    const char* steps[] = {"startAtLogin.enable", "windowManager.setTitle"};
     for (const char* step : steps) {
         fake.context.failing = {step};
         EXPECT_FALSE(start()) << step;
         ASSERT_TRUE(threw.has_value()) << step;
         EXPECT_TRUE(threw->contains(step)) << threw->toStdString();
+    }
+}
+
+// A settings folder that cannot be made or written (read-only, say) is no reason not to run:
+// the root starts with the defaults in memory, without stores, and the reason is said once.
+TEST_F(StartupTest, SettingsThatCannotBeKeptDoNotStopStartUp) {
+    for (const char* step : {"appSupport.directory", "stores.open"}) {
+        SCOPED_TRACE(step);
+        fake.context.failing = {step};
+        appStores() = {};
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(start());
+        const QString report = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        EXPECT_FALSE(threw.has_value());
+        EXPECT_EQ(appStores().config, nullptr);
+        EXPECT_EQ(report.count(QStringLiteral("will not be kept")), 1) << report.toStdString();
+        EXPECT_TRUE(report.contains(QLatin1String(step))) << report.toStdString();
     }
 }
 

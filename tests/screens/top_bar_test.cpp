@@ -37,7 +37,7 @@ TEST_F(TopBarTest, LaysOutTheHandleAndTheButtons) {
 
     // The handle: 70 by 5 in the middle, in the secondary colour with round ends.
     const QImage image = paintedImage(bar);
-    EXPECT_EQ(image.pixel(200, 10), Theme::of(bar).secondary.rgba());
+    EXPECT_EQ(image.pixel(200, 10), Theme::forWidget(bar).secondary.rgba());
     EXPECT_EQ(qAlpha(image.pixel(200 - 35 + 3, 10)), 255);
     EXPECT_EQ(qAlpha(image.pixel(200 - 35 - 2, 10)), 0);
     EXPECT_EQ(qAlpha(image.pixel(200, 5)), 0) << "transparent around the handle";
@@ -52,7 +52,7 @@ TEST_F(TopBarTest, IconsAreDrawnAtFourteen) {
     showActive(navigator, QSize(400, 200));
     QAbstractButton* close = bar->closeButton();
     const QImage image = paintedImage(close);
-    const QColor glyph = Theme::of(bar).onPrimary, fill = Theme::of(bar).primary;
+    const QColor glyph = Theme::forWidget(bar).onPrimary, fill = Theme::forWidget(bar).primary;
     const auto distance = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
     };

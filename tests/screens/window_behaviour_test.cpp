@@ -11,8 +11,9 @@ class WindowListenersTest : public ScreenTest {};
 TEST_F(WindowListenersTest, CallsOnWindowEventFirstThenOnWindowFocusForFocusOnly) {
     QObject owner;
     QStringList calls;
-    useWindowListeners(&owner, {.onWindowEvent = [&](const QString& name) { calls << "event " + name; },
-                                .onWindowFocus = [&] { calls << QStringLiteral("focus"); }});
+    new WindowEventSubscription(&owner,
+                                {.onWindowEvent = [&](const QString& name) { calls << "event " + name; },
+                                 .onWindowFocus = [&] { calls << QStringLiteral("focus"); }});
     for (const char* name : {"focus", "blur", "show", "hide", "close", "resize", "minimize", "restore"}) {
         fake.windowManager.emitEvent(QLatin1String(name));
     }
@@ -24,9 +25,9 @@ TEST_F(WindowListenersTest, EitherCallbackMayBeLeftOut) {
     QObject owner;
     int focuses = 0;
     QStringList events;
-    useWindowListeners(&owner, {.onWindowFocus = [&] { ++focuses; }});
-    useWindowListeners(&owner, {.onWindowEvent = [&](const QString& name) { events << name; }});
-    useWindowListeners(&owner, {});
+    new WindowEventSubscription(&owner, {.onWindowFocus = [&] { ++focuses; }});
+    new WindowEventSubscription(&owner, {.onWindowEvent = [&](const QString& name) { events << name; }});
+    new WindowEventSubscription(&owner, {});
     fake.windowManager.emitEvent(QStringLiteral("focus"));
     fake.windowManager.emitEvent(QStringLiteral("blur"));
     EXPECT_EQ(focuses, 1);
@@ -36,8 +37,10 @@ TEST_F(WindowListenersTest, EitherCallbackMayBeLeftOut) {
 TEST_F(WindowListenersTest, SubscribersHearEventsInOrderOfSubscription) {
     QObject first, second;
     QStringList calls;
-    useWindowListeners(&first, {.onWindowEvent = [&](const QString& name) { calls << "1 " + name; }});
-    useWindowListeners(&second, {.onWindowEvent = [&](const QString& name) { calls << "2 " + name; }});
+    new WindowEventSubscription(&first,
+                                {.onWindowEvent = [&](const QString& name) { calls << "1 " + name; }});
+    new WindowEventSubscription(&second,
+                                {.onWindowEvent = [&](const QString& name) { calls << "2 " + name; }});
     fake.windowManager.emitEvent(QStringLiteral("focus"));
     EXPECT_EQ(calls, (QStringList{"1 focus", "2 focus"}));
 }
@@ -46,7 +49,7 @@ TEST_F(WindowListenersTest, SubscriptionEndsWithItsOwner) {
     int calls = 0;
     {
         QObject owner;
-        useWindowListeners(&owner, {.onWindowEvent = [&](const QString&) { ++calls; }});
+        new WindowEventSubscription(&owner, {.onWindowEvent = [&](const QString&) { ++calls; }});
         EXPECT_EQ(fake.windowManager.listeners().size(), 1);
     }
     EXPECT_TRUE(fake.windowManager.listeners().isEmpty());
@@ -57,7 +60,7 @@ TEST_F(WindowListenersTest, SubscriptionEndsWithItsOwner) {
 TEST_F(WindowListenersTest, OwnerDisposedByItsOwnEventHearsNoMore) {
     auto* owner = new QObject;
     int focuses = 0;
-    useWindowListeners(
+    new WindowEventSubscription(
         owner, {.onWindowEvent = [&](const QString&) { delete owner; }, .onWindowFocus = [&] { ++focuses; }});
     fake.windowManager.emitEvent(QStringLiteral("focus"));
     EXPECT_EQ(focuses, 0);
@@ -68,7 +71,7 @@ class CloseWindowActionTest : public ScreenTest {};
 
 TEST_F(CloseWindowActionTest, CompletesWhenTheHideIsAnswered) {
     fake.context.gate.close();
-    QCoro::Task<> task = CloseWindowAction().invoke();
+    QCoro::Task<> task = CloseWindowAction::hideWindow();
     EXPECT_EQ(fake.log.entries(), QStringList{QStringLiteral("windowManager.hide")});
     EXPECT_FALSE(task.isReady());
     EXPECT_TRUE(fake.windowManager.visible);
@@ -79,7 +82,7 @@ TEST_F(CloseWindowActionTest, CompletesWhenTheHideIsAnswered) {
 
 TEST_F(CloseWindowActionTest, FailedHideLeavesTheWindowAndReportsNothing) {
     fake.fail(QStringLiteral("windowManager.hide"));
-    QCoro::Task<> task = CloseWindowAction().invoke();
+    QCoro::Task<> task = CloseWindowAction::hideWindow();
     ASSERT_TRUE(task.isReady());
     EXPECT_NO_THROW(QCoro::waitFor(task));
     EXPECT_TRUE(fake.windowManager.visible);
@@ -87,14 +90,13 @@ TEST_F(CloseWindowActionTest, FailedHideLeavesTheWindowAndReportsNothing) {
 
 TEST_F(CloseWindowActionTest, IsFoundFromAnyWidgetBeneathTheActions) {
     QWidget host;
-    auto* actions = new Actions(&host);
-    actions->add<CloseWindowIntent>(std::make_unique<CloseWindowAction>());
+    new CloseWindowAction(&host);
     QWidget* inner = new QWidget(new QWidget(&host));
-    EXPECT_NE(Actions::find(inner, CloseWindowIntent{}), nullptr);
+    EXPECT_NE(CloseWindowAction::find(inner), nullptr);
     QWidget stranger;
-    EXPECT_EQ(Actions::find(&stranger, CloseWindowIntent{}), nullptr);
-    EXPECT_FALSE(Actions::invoke(&stranger, CloseWindowIntent{}).has_value());
-    ASSERT_TRUE(Actions::invoke(inner, CloseWindowIntent{}).has_value());
+    EXPECT_EQ(CloseWindowAction::find(&stranger), nullptr);
+    EXPECT_FALSE(CloseWindowAction::raise(&stranger).has_value());
+    ASSERT_TRUE(CloseWindowAction::raise(inner).has_value());
     EXPECT_EQ(fake.log.count(QStringLiteral("windowManager.hide")), 1);
 }
 

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "link_opener/link_opener.h"
+#include "native_extensions/native_extensions.h"
+#include "platform_services/platform_services.h"
+#include "screen_geometry/screen_geometry.h"
+#include "system_theme/system_theme.h"
 #include "ui/platform.h"
+#include "window_manager/window_manager.h"
+#include "window_sizing/window_sizing.h"
 
 #include <QMap>
 #include <QObject>

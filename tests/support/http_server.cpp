@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 QList<QPair<QString, QString>> FakeHttpServer::Request::parameters() const {
@@ -65,6 +66,17 @@ void FakeHttpServer::accept() {
             head += "Connection: close\r\n\r\n";
             if (response.headersThenStall) {
                 socket->write(head + response.body.left(10));
+                return;
+            }
+            if (response.trickleMs > 0) {
+                // A slow sender that never goes quiet for long: one byte at a time.
+                socket->write(head);
+                auto* timer = new QTimer(socket);
+                connect(timer, &QTimer::timeout, socket,
+                        [socket, body = response.body, sent = qsizetype(0)]() mutable {
+                            if (sent < body.size()) socket->write(body.mid(sent++, 1));
+                        });
+                timer->start(response.trickleMs);
                 return;
             }
             socket->write(head);

@@ -29,6 +29,7 @@ class FakeHttpServer : public QObject {
         bool stall = false;            // never answer
         bool headersThenStall = false; // send the headers and part of the body, then nothing
         bool noLength = false;         // no Content-Length: the body ends when the connection closes
+        int trickleMs = 0;             // when set, the body goes one byte every trickleMs
         QList<QPair<QByteArray, QByteArray>> headers{}; // further header lines, e.g. {"Location", "..."}
     };
 

@@ -215,25 +215,25 @@ TEST(ShortcutConversions, HotKeyDefinitionAndRawCode) {
     EXPECT_FALSE(toRaw(HotKeyDefinition{PhysicalKey{0x70050}}, us));
 }
 
-TEST(ShortcutConversions, SingleActivatorFromAPhysicalTriggerNeedsTheLayout) {
-    const auto activator = defaultShortcut(PickoraShortcuts::openPickora).toSingleActivator(usLayout());
+TEST(ShortcutConversions, KeyChordFromAPhysicalTriggerNeedsTheLayout) {
+    const auto activator = defaultShortcut(PickoraShortcuts::openPickora).toKeyChord(usLayout());
     ASSERT_TRUE(activator);
-    EXPECT_EQ(*activator, (SingleActivator{LogicalKey{'.'}, true, false, true, false}));
-    EXPECT_FALSE(defaultShortcut(PickoraShortcuts::openPickora).toSingleActivator(KeyboardLayout()));
+    EXPECT_EQ(*activator, (KeyChord{LogicalKey{'.'}, true, false, true, false}));
+    EXPECT_FALSE(defaultShortcut(PickoraShortcuts::openPickora).toKeyChord(KeyboardLayout()));
 }
 
-TEST(SingleActivatorMatching, ModifiersMatchExactly) {
-    const SingleActivator ctrlTab{LogicalKey{kKeyTab}, true};
-    const SingleActivator ctrlShiftTab{LogicalKey{kKeyTab}, true, true};
-    const SingleActivator ctrlComma{LogicalKey{','}, true};
-    const SingleActivator ctrlA{LogicalKey{'a'}, true};
-    const SingleActivator numpad1{LogicalKey{kNumpadPlane | '1'}, true};
-    const SingleActivator one{LogicalKey{'1'}, true};
-    const SingleActivator numpadEnter{LogicalKey{kNumpadPlane | 0x0d}};
+TEST(KeyChordMatching, ModifiersMatchExactly) {
+    const KeyChord ctrlTab{LogicalKey{kKeyTab}, true};
+    const KeyChord ctrlShiftTab{LogicalKey{kKeyTab}, true, true};
+    const KeyChord ctrlComma{LogicalKey{','}, true};
+    const KeyChord ctrlA{LogicalKey{'a'}, true};
+    const KeyChord numpad1{LogicalKey{kNumpadPlane | '1'}, true};
+    const KeyChord one{LogicalKey{'1'}, true};
+    const KeyChord numpadEnter{LogicalKey{kNumpadPlane | 0x0d}};
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, pad = Qt::KeypadModifier;
     struct Case {
         const char* name;
-        const SingleActivator& activator;
+        const KeyChord& activator;
         int key;
         Qt::KeyboardModifiers modifiers;
         bool accepted;

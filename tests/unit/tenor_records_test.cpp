@@ -1,10 +1,13 @@
 // The Tenor records and converters.
 #include "gif/gif_address.h"
+#include "gif/giphy/collection.h"
 #include "gif/json_converts.h"
 #include "gif/service_errors.h"
 #include "gif/tenor/response_page.h"
 
 #include <QFile>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace pickora;
@@ -225,4 +228,81 @@ TEST(GifAddress, GiphyRewrite) {
     EXPECT_EQ(rewriteGiphyAddress("https://media.giphy.com/media/abc/200w.gif"),
               "https://media.giphy.com/media/abc/200w.gif");
     EXPECT_EQ(rewriteGiphyAddress("https://i.giphy.com/a.gif?x"), "https://i.giphy.com/a.gif");
+}
+
+namespace {
+
+std::string pageFailure(const QByteArray& body) {
+    try {
+        TenorResponsePage::parse(body);
+    } catch (const FormatError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+QByteArray nested(const char* open, const char* close, int levels, const char* inside = "") {
+    QByteArray out;
+    for (int i = 0; i < levels; ++i)
+        out += open;
+    out += inside;
+    for (int i = 0; i < levels; ++i)
+        out += close;
+    return out;
+}
+
+} // namespace
+
+// Hostile nesting is refused before any value is built, by both services' pages alike; the
+// real answers nest about six deep and stay well within the bound.
+TEST(WebAnswers, DeepNestingIsMalformedNotACrash) {
+    const QByteArray deepArrays = "{\"results\":" + nested("[", "]", 60'000) + ",\"next\":\"\"}";
+    const QByteArray deepObjects = "{\"data\":" + nested("{\"a\":", "}", 60'000, "1") + "}";
+    const QByteArray onlyOpening(8 * 1024 * 1024, '[');
+    for (const QByteArray& body : {deepArrays, deepObjects, onlyOpening}) {
+        EXPECT_THROW(TenorResponsePage::parse(body), FormatError);
+        EXPECT_THROW(GiphyCollection::parse(body), FormatError);
+    }
+}
+
+TEST(WebAnswers, NestingBoundCountsStructureNotText) {
+    // At the bound: valid JSON, refused only for its shape (a page needs "results").
+    const QByteArray atBound = "{\"x\":" + nested("[", "]", kMaxJsonDepth - 1) + "}";
+    const QByteArray pastBound = "{\"x\":" + nested("[", "]", kMaxJsonDepth) + "}";
+    EXPECT_NE(pageFailure(atBound), "");
+    EXPECT_EQ(pageFailure(atBound).find("nests deeper"), std::string::npos);
+    EXPECT_NE(pageFailure(pastBound).find("nests deeper"), std::string::npos);
+    // Brackets inside strings, escaped quotes included, are text.
+    const QByteArray brackets = "{\"results\":[],\"next\":\"" + QByteArray(200, '[') + "\\\"[[[\"}";
+    EXPECT_NO_THROW(TenorResponsePage::parse(brackets));
+}
+
+// A key is gone from every text in every form it may take there, whatever reserved characters
+// it holds, before the key= pattern tidies what is left.
+TEST(WebAnswers, KeysWithReservedCharactersAreRedactedWhole) {
+    const QString keys[] = {QStringLiteral("ab&cd#ef+gh/ij"), QStringLiteral("k?e=y;x%41 z"),
+                            QStringLiteral("a:b@c!d$e'f(g)h*i,j"), QStringLiteral("\u00e9t\u00e9/cl\u00e9&n"),
+                            QStringLiteral("plainKEY123")};
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("key"), key);
+        const QString echoes[] = {
+            QStringLiteral("API key not valid: key=") + key,
+            QStringLiteral("GET /v2/search?") + query.query(QUrl::FullyEncoded) + QStringLiteral("&q=cat"),
+            QStringLiteral("bad key ") + QString::fromLatin1(QUrl::toPercentEncoding(key)),
+            QStringLiteral("echo: ") + QString(key).replace(QLatin1Char(' '), QLatin1Char('+')) +
+                QStringLiteral(" end"),
+        };
+        for (const QString& echo : echoes) {
+            const QString redacted = redactKeys(echo, key);
+            EXPECT_TRUE(redacted.contains(QStringLiteral("REDACTED"))) << redacted.toStdString();
+            // No piece of the key that is long enough to mean anything is left.
+            for (qsizetype i = 0; i + 4 <= key.size(); ++i)
+                EXPECT_FALSE(redacted.contains(key.mid(i, 4))) << redacted.toStdString();
+        }
+    }
+    // Servers may echo percent-encoding with lower-case hex digits.
+    EXPECT_EQ(redactKeys(QStringLiteral("key ab%26cd%2fef rejected"), QStringLiteral("ab&cd/ef")),
+              QStringLiteral("key REDACTED rejected"));
 }

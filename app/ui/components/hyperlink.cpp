@@ -1,5 +1,6 @@
 #include "ui/components/hyperlink.h"
 
+#include "link_opener/link_opener.h"
 #include "ui/ignore_failure.h"
 #include "ui/log.h"
 #include "ui/platform.h"

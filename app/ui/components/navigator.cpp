@@ -43,6 +43,17 @@ void Navigator::push(QWidget* page) {
     emit pagesChanged();
 }
 
+void Navigator::setPageMaker(const QString& name, std::function<QWidget*()> make) {
+    pageMakers_.insert(name, std::move(make));
+}
+
+bool Navigator::pushNamed(const QString& name) {
+    const auto it = pageMakers_.constFind(name);
+    if (it == pageMakers_.constEnd() || !*it) return false;
+    push((*it)());
+    return true;
+}
+
 void Navigator::pop() {
     if (!canPop()) return;
     QWidget* top = widget(count() - 1);

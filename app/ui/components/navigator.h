@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QStackedWidget>
+
+#include <functional>
 
 namespace pickora {
 
@@ -11,8 +14,9 @@ class Navigator;
 // navigator's current position through it.
 class NavigatorKey {
   public:
-    Navigator* currentState() const { return navigator_; }
-    // The current page, a context from which intents can be raised; null without a navigator.
+    Navigator* navigator() const { return navigator_; }
+    // The current page, a context from which requests (close, open settings) are raised; null
+    // without a navigator.
     QWidget* currentContext() const;
 
   private:
@@ -35,6 +39,11 @@ class Navigator : public QStackedWidget {
     static Navigator* of(const QWidget* widget);
 
     void push(QWidget* page);
+    // Pages that code beneath the pages opens by name (a shortcut opens "settings"): the window,
+    // which knows the pages, says how each is made.
+    void setPageMaker(const QString& name, std::function<QWidget*()> make);
+    // Pushes a new page made by the maker of `name`; false when there is none.
+    bool pushNamed(const QString& name);
     // Removes and disposes of the top page; the first page is never popped.
     void pop();
     bool canPop() const { return count() > 1; }
@@ -47,6 +56,7 @@ class Navigator : public QStackedWidget {
 
   private:
     NavigatorKey* key_;
+    QHash<QString, std::function<QWidget*()>> pageMakers_;
     // Per page beneath the top one: where the keyboard focus was when the next page came.
     QList<QPointer<QWidget>> savedFocus_;
 };

@@ -31,7 +31,7 @@ bool SmallFilledButton::hitButton(const QPoint& pos) const {
 }
 
 void SmallFilledButton::paintEvent(QPaintEvent*) {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::forWidget(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = theme.primary;
@@ -68,7 +68,7 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent) {
     close_->setObjectName(QStringLiteral("closeButton"));
     connect(close_, &QAbstractButton::clicked, this, [this] {
         // Started, not awaited: the window manager answers later.
-        if (!Actions::invoke(this, CloseWindowIntent{})) CloseWindowAction().invoke();
+        if (!CloseWindowAction::raise(this)) CloseWindowAction::hideWindow();
     });
 
     new WindowDragArea(this);
@@ -103,7 +103,7 @@ void TopBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(Theme::of(this).secondary);
+    p.setBrush(Theme::forWidget(this).secondary);
     const QRectF handle(
         QPointF((width() - kHandleSize.width()) / 2.0, (height() - kHandleSize.height()) / 2.0),
         QSizeF(kHandleSize));

@@ -52,7 +52,7 @@ QColor contentBackground(const Theme& theme) {
 // Later, not now: the change of tab may come from code of the content that leaves.
 void discard(QWidget* content) {
     if (!content) return;
-    UseWindowListeners::endAllIn(content);
+    WindowEventSubscription::endAllIn(content);
     content->hide();
     content->deleteLater();
 }
@@ -77,7 +77,7 @@ void StripButton::setSelected(bool selected) {
 }
 
 void StripButton::paintEvent(QPaintEvent*) {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::forWidget(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
@@ -119,7 +119,7 @@ bool SettingsButton::hitButton(const QPoint& pos) const {
 }
 
 void SettingsButton::paintEvent(QPaintEvent*) {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::forWidget(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -169,7 +169,7 @@ void TabContentPanel::showContent(QWidget* content, bool squareTopLeft, bool ani
     }
 
     // The old content can no longer be used while it leaves, nor hear the window.
-    UseWindowListeners::endAllIn(old);
+    WindowEventSubscription::endAllIn(old);
     old->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (old->isAncestorOf(QApplication::focusWidget())) old->clearFocus();
     leaving_.append(old);
@@ -229,7 +229,7 @@ void TabContentPanel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal topLeft = squareTopLeft_ ? 0 : kRadius;
     p.fillPath(roundedRect(QRectF(rect()), topLeft, kRadius, kRadius, kRadius),
-               contentBackground(Theme::of(this)));
+               contentBackground(Theme::forWidget(this)));
 }
 
 VerticalTabs::VerticalTabs(QList<TabSpec> tabs, std::function<QWidget*()> settingsPage, QWidget* parent)

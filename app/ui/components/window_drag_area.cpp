@@ -3,6 +3,7 @@
 #include "ui/ignore_failure.h"
 #include "ui/log.h"
 #include "ui/platform.h"
+#include "window_manager/window_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "ui/pages/about_page.h"
 
+#include "platform_services/platform_services.h"
 #include "ui/assets.h"
 #include "ui/components/hyperlink.h"
 #include "ui/components/network_image.h"
@@ -85,12 +86,12 @@ AboutLinks AboutLinks::fromBuild() {
             buildUrl(PICKORA_MEMBERSHIP_BADGE_IMAGE), buildUrl(PICKORA_MEMBERSHIP_URL)};
 }
 
-About::About(QWidget* parent) : About(AboutLinks::fromBuild(), parent) {}
+AboutPage::AboutPage(QWidget* parent) : AboutPage(AboutLinks::fromBuild(), parent) {}
 
-About::About(AboutLinks links, QWidget* parent) : QWidget(parent) {
+AboutPage::AboutPage(AboutLinks links, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("aboutPage"));
     setFocusPolicy(Qt::StrongFocus);
-    const Theme theme = Theme::of(parent);
+    const Theme theme = Theme::forWidget(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -165,7 +166,7 @@ About::About(AboutLinks links, QWidget* parent) : QWidget(parent) {
     for (const auto& [image, page] : badges) {
         if (image.isEmpty() || page.isEmpty()) continue;
         auto* badge = new Badge(image, page, kBadgeHeight, badgeArea_);
-        connect(badge, &NetworkImage::finished, this, &About::placeBadges);
+        connect(badge, &NetworkImage::finished, this, &AboutPage::placeBadges);
         badges_.append(badge);
     }
     if (badges_.isEmpty()) badgeArea_->hide();
@@ -186,7 +187,7 @@ About::About(AboutLinks links, QWidget* parent) : QWidget(parent) {
     loadVersion(); // started, not awaited
 }
 
-void About::addRow(const QString& caption, QWidget* value) {
+void AboutPage::addRow(const QString& caption, QWidget* value) {
     const int row = table_->rowCount();
     auto* captionLabel = textLabel(caption, textFont(14, QFont::DemiBold), value->parentWidget());
     captionLabel->setObjectName(caption);
@@ -197,7 +198,7 @@ void About::addRow(const QString& caption, QWidget* value) {
     table_->addWidget(value, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-QWidget* About::rowValueWidget(const QString& caption) const {
+QWidget* AboutPage::rowValueWidget(const QString& caption) const {
     for (int i = 0; i < table_->count(); ++i) {
         QWidget* widget = table_->itemAt(i)->widget();
         if (widget && widget->property("aboutCaption").toString() == caption) return widget;
@@ -205,25 +206,25 @@ QWidget* About::rowValueWidget(const QString& caption) const {
     return nullptr;
 }
 
-QString About::rowValue(const QString& caption) const {
+QString AboutPage::rowValue(const QString& caption) const {
     QWidget* widget = rowValueWidget(caption);
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
     return {};
 }
 
-void About::forgetPackageInfo() {
+void AboutPage::forgetPackageInfo() {
     cachedVersion().reset();
 }
 
-QCoro::Task<> About::loadVersion() {
+QCoro::Task<> AboutPage::loadVersion() {
     if (const std::optional<AboutVersion>& cached = cachedVersion()) {
         showVersion(*cached);
         co_return;
     }
     PackageInfoSource* source = platform().packageInfo;
     if (!source) co_return;
-    const QPointer<About> self(this);
+    const QPointer<AboutPage> self(this);
     AboutVersion version;
     try {
         const PackageInfo info = co_await source->packageInfo();
@@ -237,18 +238,18 @@ QCoro::Task<> About::loadVersion() {
     if (self) showVersion(version);
 }
 
-void About::showVersion(const AboutVersion& version) {
+void AboutPage::showVersion(const AboutVersion& version) {
     version_->setText(version.versionText());
     buildNumber_->setText(version.buildNumberText());
     emit versionShown();
 }
 
-void About::resizeEvent(QResizeEvent* event) {
+void AboutPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeBadges();
 }
 
-void About::placeBadges() {
+void AboutPage::placeBadges() {
     // Side by side while they fit, each line centred; one that does not fit starts the next line.
     const int width = std::max(1, badgeArea_->width());
     QList<QList<QWidget*>> lines{{}};

@@ -38,11 +38,11 @@ struct AboutVersion {
 };
 
 // What the program is: the logo, its version and build number, and the project's links.
-class About : public QWidget {
+class AboutPage : public QWidget {
     Q_OBJECT
   public:
-    explicit About(QWidget* parent = nullptr);
-    explicit About(AboutLinks links, QWidget* parent = nullptr);
+    explicit AboutPage(QWidget* parent = nullptr);
+    explicit AboutPage(AboutLinks links, QWidget* parent = nullptr);
 
     // The value shown in the row of that caption; empty for a row that is not there.
     QString rowValue(const QString& caption) const;

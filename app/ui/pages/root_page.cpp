@@ -14,9 +14,9 @@ namespace pickora {
 
 QList<TabSpec> rootTabs() {
     return {
-        {{Icon::smilingFace, {}, QStringLiteral("Emoji")}, [] { return new Emoji; }},
-        {{Icon::gifLettering, {}, QStringLiteral("GIFs")}, [] { return new Gif; }},
-        {{std::nullopt, QStringLiteral(":)"), QStringLiteral("Emoticons")}, [] { return new Emoticon; }},
+        {{Icon::smilingFace, {}, QStringLiteral("Emoji")}, [] { return new EmojiTab; }},
+        {{Icon::gifLettering, {}, QStringLiteral("GIFs")}, [] { return new GifTab; }},
+        {{std::nullopt, QStringLiteral(":)"), QStringLiteral("Emoticons")}, [] { return new EmoticonTab; }},
     };
 }
 
@@ -37,13 +37,13 @@ RootPage::RootPage(QList<TabSpec> tabs, QWidget* parent) : QWidget(parent), tabS
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body_, 1);
 
-    useWindowListeners(this, {.onWindowEvent = [this](const QString& name) {
-                           if (name == QLatin1String("hide")) {
-                               setWindowShown(false);
-                           } else if (name == QLatin1String("show")) {
-                               setWindowShown(true);
-                           }
-                       }});
+    new WindowEventSubscription(this, {.onWindowEvent = [this](const QString& name) {
+                                    if (name == QLatin1String("hide")) {
+                                        setWindowShown(false);
+                                    } else if (name == QLatin1String("show")) {
+                                        setWindowShown(true);
+                                    }
+                                }});
 
     visible_ = false;
     setWindowShown(true);
@@ -55,7 +55,7 @@ void RootPage::setWindowShown(bool visible) {
     if (!visible) {
         // Later, not now: the hide may have been asked for from inside a tab.
         if (tabs_) {
-            UseWindowListeners::endAllIn(tabs_);
+            WindowEventSubscription::endAllIn(tabs_);
             tabs_->hide();
             tabs_->deleteLater();
             tabs_ = nullptr;
@@ -63,7 +63,7 @@ void RootPage::setWindowShown(bool visible) {
         return;
     }
     tabs_ = new VerticalTabs(
-        tabSpecs_, [] { return new Settings; }, body_);
+        tabSpecs_, [] { return new SettingsPage; }, body_);
     body_->layout()->addWidget(tabs_);
     // A layout shows a new child only later; the tabs are there as soon as the window is.
     tabs_->show();

@@ -1,5 +1,6 @@
 #include "ui/pages/settings_page.h"
 
+#include "platform_services/platform_services.h"
 #include "ui/components/navigator.h"
 #include "ui/components/top_bar.h"
 #include "ui/ignore_failure.h"
@@ -26,7 +27,7 @@ namespace {
 
 void pushPage(QWidget* from, QWidget* page) {
     Navigator* navigator = Navigator::of(from);
-    if (!navigator) navigator = navigatorKey().currentState();
+    if (!navigator) navigator = navigatorKey().navigator();
     if (!navigator) {
         delete page;
         return;
@@ -44,7 +45,7 @@ SettingSwitch::SettingSwitch(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void SettingSwitch::paintEvent(QPaintEvent*) {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::forWidget(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -70,7 +71,7 @@ void SettingSwitch::paintEvent(QPaintEvent*) {
     }
 }
 
-Settings::Settings(QWidget* parent) : QWidget(parent) {
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("settingsPage"));
     // Takes the keyboard when pushed (for the window's keys), but a click does not move it here.
     setFocusPolicy(Qt::NoFocus);
@@ -113,8 +114,8 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
         settings.setTypeIntoPreviousWindow(!settings.typeIntoPreviousWindow()); // not awaited
     });
     PickSettings& picking = pickSettings();
-    connect(&picking, &PickSettings::changed, this, &Settings::showTypeIntoPreviousWindow);
-    connect(&picking, &PickSettings::loaded, this, &Settings::showTypeIntoPreviousWindow);
+    connect(&picking, &PickSettings::changed, this, &SettingsPage::showTypeIntoPreviousWindow);
+    connect(&picking, &PickSettings::loaded, this, &SettingsPage::showTypeIntoPreviousWindow);
     showTypeIntoPreviousWindow();
 
     addPickingRows(list);
@@ -128,7 +129,7 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
 
     auto* about = new SettingsRow(Icon::info, tr("About"), this);
     about->setObjectName(QStringLiteral("aboutRow"));
-    connect(about, &QAbstractButton::clicked, this, [this] { pushPage(this, new About); });
+    connect(about, &QAbstractButton::clicked, this, [this] { pushPage(this, new AboutPage); });
     list->addWidget(about);
     list->addStretch(1);
     aboutRow_ = about;
@@ -143,8 +144,8 @@ Settings::Settings(QWidget* parent) : QWidget(parent) {
 
 // A row that ends in a switch, named `name` + "Row" and `name` + "Switch". The switch takes the
 // keyboard; the row only passes clicks on to it.
-SettingSwitch* Settings::addSwitchRow(QVBoxLayout* list, Icon icon, const QString& title,
-                                      const QString& name) {
+SettingSwitch* SettingsPage::addSwitchRow(QVBoxLayout* list, Icon icon, const QString& title,
+                                          const QString& name) {
     auto* row = new SettingsRow(icon, title, this);
     row->setObjectName(name + QStringLiteral("Row"));
     row->setFocusPolicy(Qt::NoFocus);
@@ -159,7 +160,7 @@ SettingSwitch* Settings::addSwitchRow(QVBoxLayout* list, Icon icon, const QStrin
     return toggle;
 }
 
-void Settings::addPickingRows(QVBoxLayout* list) {
+void SettingsPage::addPickingRows(QVBoxLayout* list) {
     PickSettings& settings = pickSettings();
 
     recentSwitch_ =
@@ -186,11 +187,11 @@ void Settings::addPickingRows(QVBoxLayout* list) {
     list->addWidget(toneRow);
     skinToneRow_ = toneRow;
 
-    connect(&settings, &PickSettings::changed, this, &Settings::showPickSettings);
+    connect(&settings, &PickSettings::changed, this, &SettingsPage::showPickSettings);
     showPickSettings();
 }
 
-void Settings::showPickSettings() {
+void SettingsPage::showPickSettings() {
     const PickSettings& settings = pickSettings();
     recentSwitch_->setChecked(settings.showRecentPicks());
     const bool any =
@@ -200,7 +201,7 @@ void Settings::showPickSettings() {
     static_cast<SettingsRow*>(skinToneRow_)->setTrailingText(skinToneLabel(settings.skinTone()));
 }
 
-QString Settings::skinToneLabel(SkinTone tone) {
+QString SettingsPage::skinToneLabel(SkinTone tone) {
     static const std::array<const char*, kSkinToneCount> names{"None",   "Light",       "Medium-light",
                                                                "Medium", "Medium-dark", "Dark"};
     // A raised hand in the tone, then its name.
@@ -208,7 +209,7 @@ QString Settings::skinToneLabel(SkinTone tone) {
     return hand + QLatin1Char(' ') + tr(names[size_t(tone)]);
 }
 
-void Settings::keyPressEvent(QKeyEvent* event) {
+void SettingsPage::keyPressEvent(QKeyEvent* event) {
     // With the page itself focused (as it is when it opens), the arrows enter the list; within
     // it the rows pass the focus on themselves.
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
@@ -224,23 +225,23 @@ void Settings::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void Settings::showTypeIntoPreviousWindow() {
+void SettingsPage::showTypeIntoPreviousWindow() {
     // Off and inoperable until the stored value has been read.
     const PickSettings& picking = pickSettings();
     typeSwitch_->setEnabled(picking.isLoaded());
     typeSwitch_->setChecked(picking.typeIntoPreviousWindow());
 }
 
-void Settings::showEvent(QShowEvent* event) {
+void SettingsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Every showing reads the registration afresh: another program may have changed it.
     if (!changing_) readStartAtLogin(); // started, not awaited
 }
 
-QCoro::Task<> Settings::readStartAtLogin() {
+QCoro::Task<> SettingsPage::readStartAtLogin() {
     StartAtLogin* registration = platform().startAtLogin;
     if (!registration) co_return;
-    const QPointer<Settings> self(this);
+    const QPointer<SettingsPage> self(this);
     const int question = ++question_;
     bool inForce = false;
     try {
@@ -260,10 +261,10 @@ QCoro::Task<> Settings::readStartAtLogin() {
     emit startAtLoginShown();
 }
 
-QCoro::Task<> Settings::toggleStartAtLogin() {
+QCoro::Task<> SettingsPage::toggleStartAtLogin() {
     StartAtLogin* registration = platform().startAtLogin;
     if (!registration || changing_ || !startAtLogin_) co_return;
-    const QPointer<Settings> self(this);
+    const QPointer<SettingsPage> self(this);
     const bool wanted = !*startAtLogin_;
     changing_ = true;
     switch_->setEnabled(false);

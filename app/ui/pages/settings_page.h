@@ -29,10 +29,10 @@ class SettingSwitch : public QAbstractButton {
 
 // The settings page: start at login, typing picks into the previous window, the recent picks and
 // the skin tone, and the ways to the keyboard shortcuts and about pages.
-class Settings : public QWidget {
+class SettingsPage : public QWidget {
     Q_OBJECT
   public:
-    explicit Settings(QWidget* parent = nullptr);
+    explicit SettingsPage(QWidget* parent = nullptr);
 
     SettingSwitch* startAtLoginSwitch() const { return switch_; }
     SettingSwitch* typeIntoPreviousWindowSwitch() const { return typeSwitch_; }

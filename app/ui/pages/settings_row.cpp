@@ -68,7 +68,7 @@ void SettingsRow::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsRow::paintEvent(QPaintEvent*) {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::forWidget(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = theme.secondaryContainer;

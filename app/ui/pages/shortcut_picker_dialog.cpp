@@ -32,7 +32,7 @@ ShortcutPickerDialog::ShortcutPickerDialog(std::optional<PickoraShortcutDef> cur
     setObjectName(QStringLiteral("shortcutPickerDialog"));
     setWindowTitle(tr("Pick a shortcut: ") + label);
     setModal(true);
-    if (parent) Theme::of(parent).install(this);
+    if (parent) Theme::forWidget(parent).install(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

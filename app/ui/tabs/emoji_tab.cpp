@@ -40,11 +40,11 @@ const EmojiEntry* entryOf(const QString& emoji) {
 
 } // namespace
 
-Emoji::Emoji(QWidget* parent)
-    : Emoji(new EmojiResults(&rankEmojis, &EmojiEntry::emoji), new EmojiResults({}, &EmojiEntry::emoji),
-            parent) {}
+EmojiTab::EmojiTab(QWidget* parent)
+    : EmojiTab(new EmojiResults(&rankEmojis, &EmojiEntry::emoji), new EmojiResults({}, &EmojiEntry::emoji),
+               parent) {}
 
-Emoji::Emoji(EmojiResults* results, EmojiResults* recent, QWidget* parent)
+EmojiTab::EmojiTab(EmojiResults* results, EmojiResults* recent, QWidget* parent)
     : PickerTab(results, recent, RecentList::emoji, kMaxCellExtent, false, parent), results_(results),
       recent_(recent), prefetcher_(std::make_unique<TwemojiPrefetcher>()) {
     setObjectName(QStringLiteral("tab.Emoji")); // named as the tab strip names it
@@ -64,7 +64,7 @@ Emoji::Emoji(EmojiResults* results, EmojiResults* recent, QWidget* parent)
     });
 }
 
-const Emoji::Shown& Emoji::shown(const EmojiEntry& e) const {
+const EmojiTab::Shown& EmojiTab::shown(const EmojiEntry& e) const {
     const SkinTone tone = pickSettings().skinTone();
     if (int(tone) != tonedFor_) {
         toned_.clear();
@@ -84,16 +84,16 @@ const Emoji::Shown& Emoji::shown(const EmojiEntry& e) const {
     return it->second;
 }
 
-QString Emoji::shownEmoji(const EmojiEntry& e) const {
+QString EmojiTab::shownEmoji(const EmojiEntry& e) const {
     return shown(e).text;
 }
 
-Emoji::~Emoji() = default;
+EmojiTab::~EmojiTab() = default;
 
 // The cells in view that are not decoded yet come first, from the last: the paint that follows
 // decodes from the first, so the two meet in the middle. Then the page ahead and the page behind,
 // each from the view outwards.
-void Emoji::prefetch(int first, int last, int firstVisible, int lastVisible) const {
+void EmojiTab::prefetch(int first, int last, int firstVisible, int lastVisible) const {
     // Asked at the start of each paint of the grid.
     paintStarted_.start();
     budgeted_ = std::exchange(paintedOnce_, true);
@@ -111,7 +111,7 @@ void Emoji::prefetch(int first, int last, int firstVisible, int lastVisible) con
     prefetcher_->want(keys, (QSizeF(kPictureSize, kPictureSize) * ratio).toSize());
 }
 
-void Emoji::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
+void EmojiTab::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
     prefetcher_->collect();
     const EmojiEntry& entry = results_->entry(row);
     if (leftToWorkers(painter, shown(entry).key)) return;
@@ -121,7 +121,7 @@ void Emoji::paintCell(QPainter& painter, const QRectF& cell, int row, bool) cons
 // Whether a cell whose picture is not decoded is left empty for now: only past the paint's
 // budget (the first paint has none), and only on the screen, whose pictures the prefetcher decodes (a grab at
 // another scale decodes its own). The grid paints again once the workers have had a moment.
-bool Emoji::leftToWorkers(const QPainter& painter, const std::string& key) const {
+bool EmojiTab::leftToWorkers(const QPainter& painter, const std::string& key) const {
     if (key.empty() || !budgeted_ || paintStarted_.elapsed() < decodeBudget_.count()) return false;
     QWidget* viewport = grid()->viewport();
     if (painter.device() != viewport) return false;
@@ -139,26 +139,26 @@ bool Emoji::leftToWorkers(const QPainter& painter, const std::string& key) const
     return true;
 }
 
-void Emoji::paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool) const {
+void EmojiTab::paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool) const {
     paintEntry(painter, cell, recent_->entry(row));
 }
 
-std::function<QWidget*(QWidget* parent)> Emoji::noticeFor(int row) const {
+std::function<QWidget*(QWidget* parent)> EmojiTab::noticeFor(int row) const {
     return noticeForEntry(results_->entry(row));
 }
 
-std::function<QWidget*(QWidget* parent)> Emoji::noticeForRecent(int row) const {
+std::function<QWidget*(QWidget* parent)> EmojiTab::noticeForRecent(int row) const {
     return noticeForEntry(recent_->entry(row));
 }
 
-void Emoji::paintEntry(QPainter& painter, const QRectF& cell, const EmojiEntry& e) const {
+void EmojiTab::paintEntry(QPainter& painter, const QRectF& cell, const EmojiEntry& e) const {
     const QSizeF size(kPictureSize, kPictureSize);
     const QRectF box(cell.center() - QPointF(size.width() / 2, size.height() / 2), size);
     const Shown& shownAs = shown(e);
     TwemojiPainter::paint(painter, box, shownAs.text, shownAs.key);
 }
 
-std::function<QWidget*(QWidget* parent)> Emoji::noticeForEntry(const EmojiEntry& entry) const {
+std::function<QWidget*(QWidget* parent)> EmojiTab::noticeForEntry(const EmojiEntry& entry) const {
     // The entry's texts are constant data: a copy stays valid whatever happens to the tab.
     return [e = entry, emoji = shownEmoji(entry)](QWidget* parent) {
         auto* picture = new Twemoji(emoji, QSizeF(kNoticePictureSize, kNoticePictureSize));

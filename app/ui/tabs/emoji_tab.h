@@ -18,15 +18,15 @@ class TwemojiPrefetcher;
 using EmojiResults = RankedTableModel<EmojiEntry>;
 
 // The emoji tab: the built-in emoji table ranked against the search, drawn as Twemoji pictures.
-class Emoji : public PickerTab {
+class EmojiTab : public PickerTab {
     Q_OBJECT
   public:
     static constexpr int kMaxCellExtent = 40;
     static constexpr qreal kPictureSize = 30;
     static constexpr qreal kNoticePictureSize = 20;
 
-    explicit Emoji(QWidget* parent = nullptr);
-    ~Emoji() override;
+    explicit EmojiTab(QWidget* parent = nullptr);
+    ~EmojiTab() override;
     const std::vector<EmojiEntry>& results() const { return results_->rows(); }
     // The entry as the grid shows and a pick copies it: with the chosen skin tone when it takes
     // one and the picture set draws it so.
@@ -55,7 +55,7 @@ class Emoji : public PickerTab {
         QString text;
         std::string key;
     };
-    Emoji(EmojiResults* results, EmojiResults* recent, QWidget* parent);
+    EmojiTab(EmojiResults* results, EmojiResults* recent, QWidget* parent);
     const Shown& shown(const EmojiEntry& entry) const;
 
     EmojiResults* results_;

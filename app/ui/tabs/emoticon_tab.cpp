@@ -12,7 +12,7 @@
 
 namespace pickora {
 
-int Emoticon::fittingFontSize(const QString& text, qreal width) {
+int EmoticonTab::fittingFontSize(const QString& text, qreal width) {
     // Measured once per text and width: the grid repaints often, the sizes never change.
     static QHash<QPair<QString, int>, int> sizes;
     const QPair<QString, int> key(text, int(width * 16));
@@ -37,11 +37,11 @@ std::optional<EmoticonEntry> entryOf(const QString& emoticon) {
 
 } // namespace
 
-Emoticon::Emoticon(QWidget* parent)
-    : Emoticon(new EmoticonResults(&rankEmoticons, &EmoticonEntry::emoticon),
-               new EmoticonResults({}, &EmoticonEntry::emoticon), parent) {}
+EmoticonTab::EmoticonTab(QWidget* parent)
+    : EmoticonTab(new EmoticonResults(&rankEmoticons, &EmoticonEntry::emoticon),
+                  new EmoticonResults({}, &EmoticonEntry::emoticon), parent) {}
 
-Emoticon::Emoticon(EmoticonResults* results, EmoticonResults* recent, QWidget* parent)
+EmoticonTab::EmoticonTab(EmoticonResults* results, EmoticonResults* recent, QWidget* parent)
     : PickerTab(results, recent, RecentList::emoticons, kMaxCellExtent, true, parent), results_(results),
       recent_(recent) {
     setObjectName(QStringLiteral("tab.Emoticons")); // named as the tab strip names it
@@ -55,24 +55,24 @@ Emoticon::Emoticon(EmoticonResults* results, EmoticonResults* recent, QWidget* p
     });
 }
 
-void Emoticon::paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const {
+void EmoticonTab::paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const {
     paintEntry(painter, cell, results_->entry(row), highlighted);
 }
 
-void Emoticon::paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const {
+void EmoticonTab::paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const {
     paintEntry(painter, cell, recent_->entry(row), highlighted);
 }
 
-std::function<QWidget*(QWidget* parent)> Emoticon::noticeFor(int row) const {
+std::function<QWidget*(QWidget* parent)> EmoticonTab::noticeFor(int row) const {
     return noticeForEntry(results_->entry(row));
 }
 
-std::function<QWidget*(QWidget* parent)> Emoticon::noticeForRecent(int row) const {
+std::function<QWidget*(QWidget* parent)> EmoticonTab::noticeForRecent(int row) const {
     return noticeForEntry(recent_->entry(row));
 }
 
-void Emoticon::paintEntry(QPainter& painter, const QRectF& cell, const EmoticonEntry& entry,
-                          bool highlighted) const {
+void EmoticonTab::paintEntry(QPainter& painter, const QRectF& cell, const EmoticonEntry& entry,
+                             bool highlighted) const {
     const QString emoticon = EmoticonResults::text(entry.emoticon);
     painter.save();
     painter.setFont(textFont(fittingFontSize(emoticon, cell.width())));
@@ -83,7 +83,7 @@ void Emoticon::paintEntry(QPainter& painter, const QRectF& cell, const EmoticonE
     painter.restore();
 }
 
-std::function<QWidget*(QWidget* parent)> Emoticon::noticeForEntry(const EmoticonEntry& entry) {
+std::function<QWidget*(QWidget* parent)> EmoticonTab::noticeForEntry(const EmoticonEntry& entry) {
     return [message = EmoticonResults::text(entry.emoticon) + QStringLiteral(" was copied to clipboard")](
                QWidget* parent) { return copiedNotice(parent, {noticeLabel(parent, message)}); };
 }

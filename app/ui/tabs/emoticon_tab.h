@@ -11,14 +11,14 @@ using EmoticonResults = RankedTableModel<EmoticonEntry>;
 
 // The emoticon tab: the built-in emoticon table ranked against the search, each emoticon drawn
 // as one line of text shrunk to fit its cell.
-class Emoticon : public PickerTab {
+class EmoticonTab : public PickerTab {
     Q_OBJECT
   public:
     static constexpr int kMaxCellExtent = 60;
     static constexpr int kLargestFontSize = 20;
     static constexpr int kSmallestFontSize = 5;
 
-    explicit Emoticon(QWidget* parent = nullptr);
+    explicit EmoticonTab(QWidget* parent = nullptr);
     const std::vector<EmoticonEntry>& results() const { return results_->rows(); }
 
     // The largest font size from 20 down to 5 at which the text fits the width on one line; 5
@@ -32,7 +32,7 @@ class Emoticon : public PickerTab {
     std::function<QWidget*(QWidget* parent)> noticeForRecent(int row) const override;
 
   private:
-    Emoticon(EmoticonResults* results, EmoticonResults* recent, QWidget* parent);
+    EmoticonTab(EmoticonResults* results, EmoticonResults* recent, QWidget* parent);
     void paintEntry(QPainter& painter, const QRectF& cell, const EmoticonEntry& entry,
                     bool highlighted) const;
     static std::function<QWidget*(QWidget* parent)> noticeForEntry(const EmoticonEntry& entry);

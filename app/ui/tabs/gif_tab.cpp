@@ -1,9 +1,8 @@
 #include "ui/tabs/gif_tab.h"
 
-#include "gif/env.h"
 #include "gif/gif_address.h"
 #include "gif/image_cache.h"
-#include "gif/shared_clients.h"
+#include "native_extensions/native_extensions.h"
 #include "ui/assets.h"
 #include "ui/components/icons.h"
 #include "ui/debounced_text.h"
@@ -35,25 +34,6 @@ namespace {
 
 constexpr int kTickMs = 33;
 constexpr int kSweepMs = 1500;
-
-QStringList tenorAddresses(const TenorQuery& query) {
-    QStringList out;
-    for (const TenorResponsePage* page : query.pages())
-        for (const TenorGif& gif : page->results)
-            if (auto address = tenorGifAddress(gif)) out.push_back(*address);
-    return out;
-}
-
-QStringList giphyAddresses(const GiphyQuery& query) {
-    QStringList out;
-    for (const GiphyCollection* page : query.pages()) {
-        if (!page->data) continue;
-        for (const auto& entry : *page->data)
-            if (entry)
-                if (auto address = giphyGifAddress(*entry)) out.push_back(*address);
-    }
-    return out;
-}
 
 // The query client of the nearest ancestor that supplies one; the root does, for everything
 // beneath it. A tab shown on its own gets a client of its own.
@@ -95,63 +75,9 @@ QWidget* noticePicture(QWidget* parent, const QByteArray& bytes, int width) {
 
 } // namespace
 
-GifSources GifSources::fromEnvironment() {
-    return {&sharedTenorClient(), &sharedGiphyClient(), !Env::tenor().isEmpty() || !Env::giphy().isEmpty(),
-            &ImageCache::shared()};
-}
+GifTab::GifTab(QWidget* parent) : GifTab(GifSources::fromEnvironment(), parent) {}
 
-void GifResults::showPlaceholders() {
-    if (loading_) return;
-    beginResetModel();
-    loading_ = true;
-    tenor_.clear();
-    giphy_.clear();
-    endResetModel();
-}
-
-void GifResults::showTiles(const QStringList& tenor, const QStringList& giphy, bool search) {
-    if (!loading_ && search == search_ && tenor == tenor_ && giphy == giphy_) return;
-    const bool extends = !loading_ && search == search_ && tenor.size() >= tenor_.size() &&
-                         giphy.size() >= giphy_.size() && tenor.mid(0, tenor_.size()) == tenor_ &&
-                         giphy.mid(0, giphy_.size()) == giphy_;
-    if (!extends) {
-        beginResetModel();
-        loading_ = false;
-        search_ = search;
-        tenor_ = tenor;
-        giphy_ = giphy;
-        endResetModel();
-        return;
-    }
-    // A new page of one service: its rows go in at the end of that service's part.
-    if (tenor.size() > tenor_.size()) {
-        const int first = int(tenor_.size());
-        beginInsertRows({}, first, int(tenor.size()) - 1);
-        tenor_ = tenor;
-        endInsertRows();
-    }
-    if (giphy.size() > giphy_.size()) {
-        const int first = int(tenor_.size() + giphy_.size());
-        beginInsertRows({}, first, first + int(giphy.size() - giphy_.size()) - 1);
-        giphy_ = giphy;
-        endInsertRows();
-    }
-}
-
-int GifResults::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid()) return 0;
-    return loading_ ? kPlaceholders : int(tenor_.size() + giphy_.size()) + 1; // + the spinner
-}
-
-QVariant GifResults::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !isTile(index.row())) return {};
-    if (role == AddressRole || role == Qt::DisplayRole) return address(index.row());
-    return {};
-}
-
-Gif::Gif(QWidget* parent) : Gif(GifSources::fromEnvironment(), parent) {}
-
-Gif::Gif(GifSources sources, QWidget* parent) : QWidget(parent), sources_(sources) {
+GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(sources) {
     setObjectName(QStringLiteral("tab.GIFs")); // named as the tab strip names it
     if (!sources_.images) sources_.images = &ImageCache::shared();
     if (!sources_.tenor || !sources_.giphy) sources_.keyed = false;
@@ -160,20 +86,26 @@ Gif::Gif(GifSources sources, QWidget* parent) : QWidget(parent), sources_(source
     layout->setContentsMargins(PickerTab::kMargin, PickerTab::kMargin, PickerTab::kMargin, 0);
     layout->setSpacing(PickerTab::kGap);
 
-    theme_ = Theme::of(parent ? parent : this);
+    theme_ = Theme::forWidget(parent ? parent : this);
     search_ = makeSearchField(this, theme_, QStringLiteral("Search GIFs and Stickers"));
     layout->addWidget(search_);
 
-    text_ = useDebouncedState(this, QString());
-    connect(search_, &QLineEdit::textChanged, text_, &DebouncedState::set);
-    connect(text_, &DebouncedState::committed, this, &Gif::build);
+    text_ = new DebouncedText(QString(), this);
+    connect(search_, &QLineEdit::textChanged, text_, &DebouncedText::set);
 
     results_ = new GifResults(this);
+    queries_ = new GifSearch(sources_, text_, results_, this);
+    connect(text_, &DebouncedText::committed, queries_, &GifSearch::build);
+    connect(queries_, &GifSearch::built, this, [this] {
+        waypoint_->setPresent(!results_->loading());
+        followView();
+    });
+    connect(queries_, &GifSearch::restarting, this, [this] { grid_->verticalScrollBar()->setValue(0); });
     grid_ = new ResultGrid(kMaxTileExtent, results_, this, this);
     grid_->setTabMovesBetweenCells(true);
     tiles_ = new GifTiles(*sources_.images, this);
-    waypoint_ = Waypoint::item(grid_, [this] { loadNextPages(); });
-    connect(grid_, &ResultGrid::viewChanged, this, &Gif::followView);
+    waypoint_ = Waypoint::item(grid_, [this] { queries_->loadNextPages(); });
+    connect(grid_, &ResultGrid::viewChanged, this, &GifTab::followView);
     connect(grid_, &ResultGrid::picked, this, [this](int row) { copyGif(row); });
     connect(tiles_, &GifTiles::updated, this, [this](const QString& address) {
         const auto [first, last] = grid_->visibleRows();
@@ -209,9 +141,9 @@ Gif::Gif(GifSources sources, QWidget* parent) : QWidget(parent), sources_(source
     });
 }
 
-Gif::~Gif() = default;
+GifTab::~GifTab() = default;
 
-QWidget* Gif::creditLine() {
+QWidget* GifTab::creditLine() {
     auto* line = new QWidget(this);
     line->setFixedHeight(kCreditHeight);
     auto* row = new QHBoxLayout(line);
@@ -233,20 +165,20 @@ QWidget* Gif::creditLine() {
     return line;
 }
 
-void Gif::showEvent(QShowEvent* event) {
+void GifTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    theme_ = Theme::of(this);
+    theme_ = Theme::forWidget(this);
     if (!shownOnce_) {
         shownOnce_ = true;
         search_->setFocus(Qt::OtherFocusReason);
-        client_ = findQueryClient(this);
-        build();
+        queries_->setClient(findQueryClient(this));
+        queries_->build();
     }
     followView();
     waypoint_->check();
 }
 
-void Gif::hideEvent(QHideEvent* event) {
+void GifTab::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Out of sight, nothing plays and nothing repaints: a hidden picker costs no time.
     tiles_->pauseAll();
@@ -254,67 +186,8 @@ void Gif::hideEvent(QHideEvent* event) {
     waypoint_->check();
 }
 
-void Gif::scheduleBuild() {
-    if (buildPending_) return;
-    buildPending_ = true;
-    QTimer::singleShot(0, this, &Gif::build);
-}
-
-// Reads the queries afresh for the committed text (which also renews their fetch functions, and
-// with them any page gone stale) and shows what they hold.
-void Gif::build() {
-    buildPending_ = false;
-    if (!sources_.keyed || !client_) return;
-    const QString text = text_->committedValue();
-    tenorSearch_ = &Queries::useTenorSearch(*client_, this, text, *sources_.tenor);
-    tenorGet_ = &Queries::useTenorGet(*client_, this, *sources_.tenor);
-    giphySearch_ = &Queries::useGiphySearch(*client_, this, text, *sources_.giphy);
-    giphyGet_ = &Queries::useGiphyGet(*client_, this, *sources_.giphy);
-    for (PagedQueryBase* query :
-         std::initializer_list<PagedQueryBase*>{tenorSearch_, tenorGet_, giphySearch_, giphyGet_})
-        connect(query, &PagedQueryBase::changed, this, &Gif::scheduleBuild, Qt::UniqueConnection);
-
-    const QStringList searchTenor = tenorAddresses(*tenorSearch_);
-    const QStringList searchGiphy = giphyAddresses(*giphySearch_);
-    const bool search = !text.isEmpty() && !(searchTenor.isEmpty() && searchGiphy.isEmpty());
-    const bool hasData = search ? tenorSearch_->hasData() || giphySearch_->hasData()
-                                : tenorGet_->hasData() || giphyGet_->hasData();
-    if (!hasData)
-        results_->showPlaceholders();
-    else if (search)
-        results_->showTiles(searchTenor, searchGiphy, true);
-    else
-        results_->showTiles(tenorAddresses(*tenorGet_), giphyAddresses(*giphyGet_), false);
-    waypoint_->setPresent(!results_->loading());
-
-    if (text != builtText_) {
-        builtText_ = text;
-        // A new text: back to the top once this frame is out, then every page of both searches
-        // again for it. An empty text just shows the featured list.
-        if (!text.isEmpty()) {
-            QTimer::singleShot(0, this, [this] {
-                grid_->verticalScrollBar()->setValue(0);
-                giphySearch_->refreshAll();
-                tenorSearch_->refreshAll();
-            });
-        }
-    }
-    followView();
-}
-
-// The spinner came into view: the next page of each service of the shown list, Giphy first.
-// A service still fetching is left alone, so scrolling about the end asks once, not per pixel.
-void Gif::loadNextPages() {
-    if (results_->loading() || !tenorSearch_) return;
-    const bool search = results_->search();
-    PagedQueryBase* giphy = search ? static_cast<PagedQueryBase*>(giphySearch_) : giphyGet_;
-    PagedQueryBase* tenor = search ? static_cast<PagedQueryBase*>(tenorSearch_) : tenorGet_;
-    if (giphy->fetching() == 0 && giphy->hasNextPage()) giphy->loadNextPage();
-    if (tenor->fetching() == 0 && tenor->hasNextPage()) tenor->loadNextPage();
-}
-
 // Plays the tiles on screen, loads those a screen above and below, and stops the rest.
-void Gif::followView() {
+void GifTab::followView() {
     if (!isVisible() || results_->loading()) {
         if (!isVisible()) tiles_->pauseAll();
         updateTicker();
@@ -333,7 +206,7 @@ void Gif::followView() {
     updateTicker();
 }
 
-void Gif::updateTicker() {
+void GifTab::updateTicker() {
     const bool moving =
         isVisible() && sources_.keyed &&
         (results_->loading() || tiles_->fading() || grid_->visibleRows().second >= results_->rowCount() - 1);
@@ -343,21 +216,21 @@ void Gif::updateTicker() {
         ticker_.stop();
 }
 
-bool Gif::isPickable(int row) const {
+bool GifTab::isPickable(int row) const {
     return results_->isTile(row);
 }
 
-QColor Gif::highlightColor(const Theme& theme) const {
+QColor GifTab::highlightColor(const Theme& theme) const {
     return theme.secondary;
 }
 
-void Gif::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
+void GifTab::paintCell(QPainter& painter, const QRectF& cell, int row, bool) const {
     if (results_->loading()) return paintPlaceholder(painter, cell);
     if (results_->isSentinel(row)) return paintSpinner(painter, cell);
     paintTile(painter, cell, results_->address(row));
 }
 
-void Gif::paintPlaceholder(QPainter& painter, const QRectF& cell) const {
+void GifTab::paintPlaceholder(QPainter& painter, const QRectF& cell) const {
     const QRectF box = cell.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
     QPainterPath path;
     path.addRoundedRect(box, kTileRadius, kTileRadius);
@@ -372,7 +245,7 @@ void Gif::paintPlaceholder(QPainter& painter, const QRectF& cell) const {
     painter.fillPath(path, band);
 }
 
-void Gif::paintSpinner(QPainter& painter, const QRectF& cell) const {
+void GifTab::paintSpinner(QPainter& painter, const QRectF& cell) const {
     const QRectF box(cell.center() - QPointF(kSpinnerSize, kSpinnerSize) / 2,
                      QSizeF(kSpinnerSize, kSpinnerSize));
     painter.save();
@@ -383,7 +256,7 @@ void Gif::paintSpinner(QPainter& painter, const QRectF& cell) const {
     painter.restore();
 }
 
-void Gif::paintTile(QPainter& painter, const QRectF& cell, const QString& address) const {
+void GifTab::paintTile(QPainter& painter, const QRectF& cell, const QString& address) const {
     const QRectF box = cell.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
     switch (tiles_->state(address)) {
     case GifTiles::State::failed: {
@@ -413,7 +286,7 @@ void Gif::paintTile(QPainter& painter, const QRectF& cell, const QString& addres
     }
 }
 
-QCoro::Task<> Gif::copyGif(int row) {
+QCoro::Task<> GifTab::copyGif(int row) {
     const QString address = results_->address(row);
     if (address.isEmpty()) co_return;
     // Not downloaded yet (or failed): nothing to copy, and nothing changes.
@@ -435,7 +308,7 @@ QCoro::Task<> Gif::copyGif(int row) {
                         {ClipboardFormat::gif, bytes},
                         {ClipboardFormat::tiff, bytes},
                         {ClipboardFormat::html, gifHtmlFragment(address).toUtf8()}}};
-    const QPointer<Gif> self(this);
+    const QPointer<GifTab> self(this);
     bool written = false;
     try {
         const bool ok = co_await platform().clipboard->writeItem(std::move(item));

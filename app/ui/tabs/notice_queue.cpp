@@ -26,7 +26,7 @@ class NoticeFrame : public QWidget {
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 6, 6);
-        const Theme theme = Theme::of(this);
+        const Theme theme = Theme::forWidget(this);
         painter.fillPath(path, theme.onSurface);
     }
 };
@@ -40,7 +40,7 @@ class CopyIcon : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Theme::of(this).surface, 1.6);
+        QPen pen(Theme::forWidget(this).surface, 1.6);
         painter.setPen(pen);
         painter.drawRoundedRect(QRectF(6, 2, 10, 11), 2, 2);
         painter.drawRoundedRect(QRectF(2, 6, 10, 11), 2, 2);
@@ -100,7 +100,7 @@ QWidget* noticeLabel(QWidget* parent, const QString& text) {
     label->setFont(textFont(14));
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::of(parent).surface);
+    palette.setColor(QPalette::WindowText, Theme::forWidget(parent).surface);
     label->setPalette(palette);
     return label;
 }

@@ -1,8 +1,11 @@
 #include "ui/tabs/pick_typing.h"
 
+#include "native_extensions/native_extensions.h"
+#include "ui/close_window_action.h"
 #include "ui/log.h"
 #include "ui/pick_settings.h"
 #include "ui/platform.h"
+#include "window_manager/window_manager.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -64,6 +67,14 @@ void typeIntoPreviousWindow(const QString& text) {
 
 void pasteIntoPreviousWindow() {
     deliver(Delivery::paste, QString());
+}
+
+bool hideUnlessControlHeld(const QWidget* context) {
+    const QSet<HeldKey> held = platform().keyboard->heldKeys();
+    const bool control = held.contains(HeldKey::control) || held.contains(HeldKey::controlLeft) ||
+                         held.contains(HeldKey::controlRight);
+    if (!control) CloseWindowAction::raise(context);
+    return !control;
 }
 
 } // namespace pickora

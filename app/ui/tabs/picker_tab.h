@@ -3,6 +3,7 @@
 #include "ui/pick_settings.h"
 #include "ui/tabs/result_grid.h"
 #include "ui/tabs/result_model.h"
+#include "ui/tabs/search_field.h"
 #include "ui/theme.h"
 
 #include <QLineEdit>
@@ -15,21 +16,6 @@ class QLabel;
 #include <functional>
 
 namespace pickora {
-
-// A search field in the tabs' style: the magnifier in front, the hint inside.
-QLineEdit* makeSearchField(QWidget* parent, const Theme& theme, const QString& hint);
-
-// The keyboard between a search field and a grid under it: Arrow Down (or Enter) in the field
-// goes to the grid's first cell while the grid is shown and has one; Escape comes back to the
-// field, and so does Arrow Up on the top row unless a shown grid `above` takes it; Arrow Down on
-// the bottom row goes on to `below`; typing on a cell goes on into the field. A later grid joined
-// to the same field comes first for Down and Enter.
-void joinSearchAndGrid(QLineEdit* search, ResultGrid* grid, ResultGrid* above = nullptr,
-                       ResultGrid* below = nullptr);
-
-// After a pick: the window hides, unless a Control key is held, so that several picks can be
-// made in a row. Answers whether it asked to hide.
-bool hideUnlessControlHeld(const QWidget* context);
 
 // A search field over a grid of results: typing re-ranks, Arrow Down or Enter moves into the
 // grid, Enter or a click picks (to the clipboard, with a notice), Escape goes back to the field.

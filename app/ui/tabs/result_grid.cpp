@@ -177,7 +177,7 @@ void ResultGrid::paintEvent(QPaintEvent*) {
     const int lastVisible = std::min((lastRow + 1) * cols, count_) - 1;
     painter_->prefetch(std::max(0, firstVisible - page), std::min(count_ - 1, lastVisible + page),
                        firstVisible, lastVisible);
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::forWidget(this);
     const QColor fill = painter_->highlightColor(theme);
     const qreal radius = painter_->highlightRadius();
     QColor hover = theme.onSurface;

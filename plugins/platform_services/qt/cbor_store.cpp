@@ -48,6 +48,12 @@ void CborStore::load() {
     if (loaded_) return;
     loaded_ = true;
     const QFileInfo info(path_);
+    if (info.isSymLink()) {
+        // Dangling or not, a link is kept aside like a corrupt file: writing through it would
+        // change whatever file it names.
+        setAside(QStringLiteral("it is a symbolic link"));
+        return;
+    }
     if (!info.exists()) return; // a new store
     QFile file(path_);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {

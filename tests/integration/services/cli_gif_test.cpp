@@ -21,9 +21,11 @@ struct CliRun {
 struct CliGifTest : ::testing::Test {
     FakeHttpServer server{[this](const FakeHttpServer::Request& r) { return handle(r); }};
     bool giphyFails = false;
+    QByteArray tenorBody; // the Tenor answer, when not the recorded page
 
     FakeHttpServer::Response handle(const FakeHttpServer::Request& r) {
-        if (r.path.startsWith("/v2/")) return {200, fixture("tenor_full.json")};
+        if (r.path.startsWith("/v2/"))
+            return {200, tenorBody.isEmpty() ? fixture("tenor_full.json") : tenorBody};
         if (giphyFails) return {401, "invalid api_key " + kGiphyKey};
         return {200, fixture("giphy_full.json")};
     }
@@ -106,4 +108,41 @@ TEST_F(CliGifTest, UsageErrors) {
     EXPECT_EQ(cli({"gif"}).status, 2);
     EXPECT_EQ(cli({"gif", "a", "b"}).status, 2);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+namespace {
+
+QByteArray tenorGif(const QByteArray& url, const QByteArray& description) {
+    return R"({"id":"1","title":"t","url":"https://tenor.com/x.gif","itemurl":"https://tenor.com/view/x",
+      "content_description":")" +
+           description + R"(","created":1.5,"tags":[],"flags":[],"hasaudio":false,
+      "media_formats":{"tinygif":{"url":")" +
+           url + R"(","duration":1,"preview":"","dims":[1,1],"size":1}}})";
+}
+
+} // namespace
+
+// A hostile service cannot list what the program would not fetch, forge lines of the plain
+// output, send the terminal control bytes, or make our own key appear on standard output.
+TEST_F(CliGifTest, HostileAnswersCannotForgeTheOutput) {
+    const QByteArray forged = "cat\\nhttps://evil.example/forged.gif\\u001b[2J\\u0000 " + kTenorKey;
+    const QByteArray urls[] = {
+        "javascript:alert(1)",          "data:image/gif;base64,R0lGOD",     "file:///etc/passwd",
+        "http://example.com/plain.gif", "https://media.tenor.com/ok/a.gif", "http://127.0.0.1:9/local.gif"};
+    QByteArray results;
+    for (const QByteArray& url : urls)
+        results += (results.isEmpty() ? "" : ",") + tenorGif(url, forged);
+    tenorBody = "{\"results\":[" + results + "],\"next\":\"\"}";
+    giphyFails = true;
+
+    const CliRun plain = cli({"gif", "cat"});
+    EXPECT_EQ(plain.out, "https://media.tenor.com/ok/a.gif\nhttp://127.0.0.1:9/local.gif\n");
+
+    const CliRun json = cli({"gif", "--json", "cat"});
+    EXPECT_FALSE(json.out.contains(kTenorKey));
+    for (const char c : json.out)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    const auto list = nlohmann::json::parse(json.out.toStdString());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["description"], "cat\\x0ahttps://evil.example/forged.gif\\x1b[2J\\x00 REDACTED");
 }

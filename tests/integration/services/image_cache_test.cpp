@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -272,4 +273,84 @@ TEST_F(ImageCacheTest, ARequestWithoutRequesterIsNeverAborted) {
     EXPECT_TRUE(QCoro::waitFor(std::move(unowned)).failure<ImageCacheError>());
     EXPECT_TRUE(QCoro::waitFor(std::move(owned)).failure<ImageCacheError>());
     EXPECT_TRUE(files().isEmpty());
+}
+
+// A server that keeps sending a byte now and then never trips the idle time-out; the overall
+// deadline ends the download all the same, and leaves no file.
+TEST_F(ImageCacheTest, ASlowTrickleMeetsTheDeadline) {
+    FakeHttpServer::Response slow{200, picture('s', 500), "image/gif"};
+    slow.trickleMs = 100;
+    answers["/slow.gif"] = slow;
+    limits.deadline = std::chrono::milliseconds(700);
+    cache = std::make_unique<ImageCache>(folder, manager, limits);
+    QElapsedTimer clock;
+    clock.start();
+    const auto out = run(cache->fetch(address("/slow.gif")));
+    const auto* error = out.failure<ImageCacheError>();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(QString::fromUtf8(error->what()).contains("longer than")) << error->what();
+    EXPECT_LT(clock.elapsed(), 20'000); // ended by the deadline, long before the 50 s trickle
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+// A link at a picture's file name, left by someone else in the cache folder, is neither read as
+// the picture (it could name any of the user's files) nor written through when the picture is
+// downloaded; the picture becomes a file of its own.
+TEST_F(ImageCacheTest, LinksInTheCacheFolderAreNeverFollowed) {
+    const QString a = address("/a.gif");
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(a.toUtf8(), QCryptographicHash::Sha256).toHex()) +
+        ".img";
+    const QString secret = root.path() + "/secret.txt";
+    const QString nowhere = root.path() + "/nowhere.gif";
+    for (const QString& target : {secret, nowhere}) {
+        SCOPED_TRACE(target.toStdString());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::remove(nowhere);
+        if (target == secret) {
+            QFile f(secret);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+        }
+        ASSERT_TRUE(QFile::link(target, folder + "/" + name));
+        cache = std::make_unique<ImageCache>(folder, manager, limits); // as at the next start
+
+        EXPECT_FALSE(cache->cachedFile(a));
+        const auto out = run(cache->fetch(a));
+        ASSERT_FALSE(out.error);
+        EXPECT_EQ(read(*out.value), picture('a'));
+        EXPECT_FALSE(QFileInfo(*out.value).isSymLink());
+        EXPECT_FALSE(QFile::exists(nowhere));
+        EXPECT_EQ(read(secret), "not a picture");
+    }
+}
+
+// Chains of redirects: up to five hops end at the picture with one request a hop, a sixth is
+// refused; a redirect's own body never becomes the picture.
+TEST_F(ImageCacheTest, RedirectChainsUpToFiveHops) {
+    for (int hops = 1; hops <= 6; ++hops) {
+        SCOPED_TRACE(hops);
+        const QByteArray start = "/chain" + QByteArray::number(hops) + "-0.gif";
+        for (int i = 0; i < hops; ++i) {
+            const QByteArray from =
+                "/chain" + QByteArray::number(hops) + "-" + QByteArray::number(i) + ".gif";
+            const QByteArray to = i + 1 == hops ? QByteArray("/c.gif")
+                                                : "/chain" + QByteArray::number(hops) + "-" +
+                                                      QByteArray::number(i + 1) + ".gif";
+            answers[from] = {i % 2 ? 301 : 307, "moved along", "text/plain"};
+            answers[from].headers = {{"Location", to}};
+        }
+        const qsizetype before = server.requests().size();
+        const auto out = run(cache->fetch(address(start.constData())));
+        if (hops <= 5) {
+            ASSERT_FALSE(out.error);
+            EXPECT_EQ(read(*out.value), picture('c'));
+            EXPECT_EQ(server.requests().size() - before, hops + 1);
+        } else {
+            EXPECT_TRUE(out.failure<ImageCacheError>());
+            EXPECT_FALSE(cache->cachedFile(address(start.constData())));
+            EXPECT_EQ(server.requests().size() - before, 6);
+        }
+    }
 }

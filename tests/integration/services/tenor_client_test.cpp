@@ -2,6 +2,7 @@
 #include "http_server.h"
 #include "outcome.h"
 
+#include "gif/http.h"
 #include "gif/service_errors.h"
 #include "gif/tenor_client.h"
 
@@ -160,4 +161,45 @@ TEST(TenorClient, DefaultLimits) {
     const HttpLimits limits;
     EXPECT_EQ(limits.timeout, 15s);
     EXPECT_EQ(limits.maxBody, 8 * 1024 * 1024);
+}
+
+// The web services' redirects are held to the pictures' rule: at most five hops, and never to
+// plain http on another machine.
+TEST(WebServiceRedirects, AtMostFiveHopsToAcceptableAddresses) {
+    QByteArray away; // where /hop0 leads when set, instead of along the chain
+    int hops = 0;
+    FakeHttpServer server{[&](const FakeHttpServer::Request& r) {
+        const int at = r.path.startsWith("/hop") ? r.path.mid(4).toInt() : -1;
+        if (at < 0) return FakeHttpServer::Response{200, fixture("tenor_short.json")};
+        FakeHttpServer::Response moved{302, "", "text/plain"};
+        moved.headers = {{"Location", !away.isEmpty()  ? away
+                                      : at + 1 == hops ? QByteArray("/v2/featured?key=k")
+                                                       : "/hop" + QByteArray::number(at + 1)}};
+        return moved;
+    }};
+    QNetworkAccessManager manager;
+    const auto get = [&] {
+        return run(httpGet(manager, QUrl(server.base() + "/hop0"), HttpLimits{5s, 1024 * 1024}, "k"));
+    };
+    for (hops = 1; hops <= 6; ++hops) {
+        SCOPED_TRACE(hops);
+        const qsizetype before = server.requests().size();
+        const auto out = get();
+        if (hops <= 5) {
+            ASSERT_FALSE(out.error);
+            EXPECT_EQ(out.value->status, 200);
+            EXPECT_EQ(server.requests().size() - before, hops + 1);
+        } else {
+            EXPECT_TRUE(out.failure<TransportError>());
+            EXPECT_EQ(server.requests().size() - before, 6);
+        }
+    }
+    for (const QByteArray& target :
+         {QByteArray("http://example.com/v2/featured"), QByteArray("file:///etc/passwd")}) {
+        SCOPED_TRACE(target.toStdString());
+        away = target;
+        const auto* error = get().failure<TransportError>();
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(QString::fromUtf8(error->what()).contains("refused")) << error->what();
+    }
 }
