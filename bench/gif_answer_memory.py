@@ -25,13 +25,18 @@ def tenor_page(size):
            "content_description": "", "created": 1.5, "tags": ["cat"], "flags": [], "hasaudio": False,
            "media_formats": {"tinygif": {"url": "https://media.tenor.com/a/tiny.gif", "duration": 1.0,
                                          "preview": "", "dims": [220, 124], "size": 1234}}}
-    one = len(json.dumps(gif))
-    results = []
-    while (len(results) + 1) * (one + 200) < size:
+    results, used = [], len('{"results": [], "next": ""}')
+    while True:
         entry = dict(gif, id=str(len(results)), content_description="cat " * 50)
+        length = len(json.dumps(entry)) + 2  # and the ", " before it
+        if used + length > size:
+            return json.dumps({"results": results, "next": ""}).encode()
         results.append(entry)
-    return json.dumps({"results": results, "next": ""}).encode()
+        used += length
 
+
+EMPTY_GIPHY_PAGE = json.dumps({"data": [], "pagination": {"total_count": 0, "count": 0, "offset": 0},
+                               "meta": {"status": 200, "msg": "OK", "response_id": "r"}}).encode()
 
 # The small ones first: the kernel keeps the children's largest peak.
 CASES = [
@@ -45,7 +50,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     body = b""
 
     def do_GET(self):
-        body = Handler.body if self.path.startswith("/v2/") else b'{"data":[],"pagination":{},"meta":{}}'
+        body = Handler.body if self.path.startswith("/v2/") else EMPTY_GIPHY_PAGE
         self.send_response(200)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body)))

@@ -141,9 +141,10 @@ QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager& manager, QUrl url, HttpLi
             qCDebug(lcServices) << "request failed:" << message;
             throw TransportError(int(reply->error()), message);
         }
-        const QVariant location = reply->header(QNetworkRequest::LocationHeader);
-        if (isRedirect(status.toInt()) && location.isValid()) {
-            const QUrl target = url.resolved(location.toUrl());
+        // The raw header: Qt's parsed one drops a relative address.
+        const QByteArray location = reply->rawHeader("Location");
+        if (isRedirect(status.toInt()) && !location.isEmpty()) {
+            const QUrl target = url.resolved(QUrl::fromEncoded(location));
             if (hop == kMaxRedirects)
                 throw TransportError(int(QNetworkReply::TooManyRedirectsError),
                                      QStringLiteral("more than %1 redirects").arg(kMaxRedirects));

@@ -135,14 +135,15 @@ class ImageCache::Download : public QObject {
 
     bool redirecting() const {
         const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // The raw header: Qt's parsed one drops a relative address.
         return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
-               reply_->header(QNetworkRequest::LocationHeader).isValid();
+               !reply_->rawHeader("Location").isEmpty();
     }
 
     // Ends this hop and asks the redirect's target, when it is one this cache would fetch.
     bool followRedirect() {
         if (!failure_.isEmpty() || !redirecting()) return false;
-        const QUrl target = current_.resolved(reply_->header(QNetworkRequest::LocationHeader).toUrl());
+        const QUrl target = current_.resolved(QUrl::fromEncoded(reply_->rawHeader("Location")));
         if (++redirects_ > kMaxRedirects) {
             failure_ = QStringLiteral("more than %1 redirects").arg(kMaxRedirects);
             return false;

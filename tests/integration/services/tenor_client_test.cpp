@@ -112,9 +112,10 @@ TEST_F(TenorClientTest, DeepNesting) {
     expectedLine = kCatLine;
     response = {200, QByteArray(200000, '[') + QByteArray(200000, ']')};
     EXPECT_TRUE(run(tenor.search("cat", "")).failure<FormatError>());
+    // Deep nesting is refused wherever it stands, in a member the page does not read too.
     response = {200,
                 R"({"results":[],"next":"","x":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"};
-    EXPECT_FALSE(run(tenor.search("cat", "")).error);
+    EXPECT_TRUE(run(tenor.search("cat", "")).failure<FormatError>());
 }
 
 TEST_F(TenorClientTest, HugeAnswerRefused) {
