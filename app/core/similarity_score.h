@@ -14,6 +14,7 @@ namespace detail {
 struct Side;
 class TriGrams;
 struct Prepared;
+class PairScore;
 } // namespace detail
 
 // The weighted ratio of two texts, an integer from 0 to 100, compared as UTF-16 code units.
@@ -36,8 +37,10 @@ class alignas(64) ScoreText {
 
   private:
     friend class ScoreTable;
+    friend class detail::PairScore;
     friend int similarityScoreAbove(const ScoreText&, const ScoreText&, int);
     static int oneCharacterScore(const ScoreText& text, char16_t c);
+    void makeMasks(); // with sorted_ up to 64 long
     std::u16string text_;
     std::u16string sorted_;                // tokens sorted, joined by blanks, trimmed
     std::vector<std::u16string_view> set_; // distinct tokens in code-unit order (views into text_)

@@ -1,0 +1,188 @@
+// The dearer steps of the test whether a partial ratio may reach its target; the cheap first ones,
+// where most rows stop, are inline in the header. They still go from cheap to dear: the pieces at
+// the end of the longer text are measured in one pass; then each full-length window is judged by
+// its character counts, slid along in constant time a step, and only then by its own common length.
+// What windows need for a target is worked out once per side length and target, and kept.
+#include "core/score_bounds.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace pickora::detail {
+
+namespace {
+
+// Working memory of the bounds on one scoring thread, kept between calls.
+struct BoundsScratch {
+    std::vector<uint64_t> suffixes;    // common-length vectors after each suffix
+    std::array<int32_t, 256> window{}; // bucket counts of a window of text; all zero between uses
+    // What windows need, by side length times 101 plus the target; beyond 127, by both in a map.
+    std::vector<std::unique_ptr<WindowNeeds>> needs;
+    std::unordered_map<uint64_t, std::unique_ptr<WindowNeeds>> longNeeds;
+};
+
+BoundsScratch& scratch() {
+    thread_local BoundsScratch instance;
+    return instance;
+}
+
+} // namespace
+
+// The pieces at the end with s as the pattern (s up to 64 long): l backwards against s
+// backwards gives, after p characters, the common length of s and the last p characters of l.
+// With `boundStarts`, the pass goes on over the rest of l to bound the full-length windows too.
+// True when a piece reaches.
+bool piecesBySide(const Side& side, View l, bool boundStarts, FullWindows& full) {
+    const size_t m = side.text.size(), n = l.size();
+    const uint64_t used = m == 64 ? ~uint64_t(0) : (uint64_t(1) << m) - 1;
+    const uint64_t* const ascii = side.backward.asciiWords();
+    const size_t* const kSuffix = side.kSuffix;
+    uint64_t v = ~uint64_t(0);
+    auto step = [&](size_t p) {
+        const uint64_t u = v & side.backward.word(ascii, l[n - p]);
+        v = (v + u) | (v - u);
+    };
+    // The common length grows by at most one a character: count bits only when that allows
+    // the piece's threshold.
+    size_t counted = 0, countedAt = 0, p = 1;
+    for (; p < m; ++p) {
+        step(p);
+        if (counted + (p - countedAt) >= kSuffix[p]) {
+            counted = bitCount(~v & used), countedAt = p;
+            if (counted >= kSuffix[p]) return true;
+        }
+    }
+    if (boundStarts) {
+        BoundsScratch& work = scratch();
+        // The rest of l gives the common length of s with every suffix of l, which bounds
+        // that of each window starting there: windows that start after the shortest suffix
+        // reaching kFull cannot reach it.
+        if (work.suffixes.size() < n + 1) work.suffixes.resize(n + 1);
+        uint64_t* const suffixes = work.suffixes.data();
+        for (; p <= n; ++p)
+            step(p), suffixes[p] = v;
+        full.possible = bitCount(~v & used) >= side.kFull;
+        if (full.possible) full.lastStart = n - firstReaching(suffixes, m, n, used, side.kFull);
+    }
+    return false;
+}
+
+// The pieces at the end by character counts only (s beyond 64). True when a piece may reach.
+bool piecesByCounts(const Side& side, View l) {
+    BoundsScratch& work = scratch();
+    const size_t m = side.text.size(), n = l.size();
+    auto& have = work.window;
+    int32_t overlap = 0;
+    bool reached = false;
+    for (size_t p = 1; p < m; ++p) {
+        const size_t in = bucket(l[n - p]);
+        if (have[in]++ < side.need[in]) ++overlap;
+        if (size_t(overlap) >= side.kSuffix[p]) reached = true;
+    }
+    for (size_t p = 1; p < m; ++p)
+        --have[bucket(l[n - p])];
+    return reached;
+}
+
+// Full-length windows from `start` to `lastStart` (those the filter leaves) whose character
+// counts allow kFull common characters, then whose own common length does (beyond one word, the
+// counts have to do). Sliding by one changes a window's common length by at most one, so a
+// window that falls short by d rules out the next d - 1 as well.
+bool fullWindowsMayReach(const Side& side, View l, size_t start, size_t lastStart,
+                         const WindowFilter* filter) {
+    BoundsScratch& work = scratch();
+    const size_t m = side.text.size();
+    int32_t* const have = work.window.data();
+    const int32_t* const need = side.need.data();
+    const auto kFull = int32_t(side.kFull);
+    size_t nextMeasured = 0;
+    auto windowReaches = [&](size_t from) {
+        if (m > 64) return true;
+        if (from < nextMeasured) return false;
+        const size_t common = lcsLength(side.forward, l.substr(from, m));
+        if (common >= side.kFull) return true;
+        nextMeasured = from + (side.kFull - common);
+        return false;
+    };
+    // The windows starting from `from` to `to`.
+    auto scan = [&](size_t from, size_t to) {
+        int32_t overlap = 0;
+        for (size_t k = from; k < from + m; ++k) {
+            const size_t in = bucket(l[k]);
+            overlap += have[in]++ < need[in];
+        }
+        bool reached = overlap >= kFull && windowReaches(from);
+        while (!reached && from < to) {
+            const size_t out = bucket(l[from]), in = bucket(l[from + m]);
+            overlap -= --have[out] < need[out];
+            overlap += have[in]++ < need[in];
+            ++from;
+            reached = overlap >= kFull && windowReaches(from);
+        }
+        for (size_t k = from; k < from + m; ++k)
+            --have[bucket(l[k])];
+        return reached;
+    };
+    if (!filter || filter->allStarts) return scan(start, lastStart);
+    for (const auto& [from, to] : filter->ranges) {
+        if (to < start) continue;
+        if (from > lastStart) break;
+        if (scan(std::max(from, start), std::min(to, lastStart))) return true;
+    }
+    return false;
+}
+
+const WindowNeeds& windowNeeds(size_t m, int target) {
+    constexpr size_t kTargets = 101;
+    BoundsScratch& work = scratch();
+    const auto t = size_t(std::clamp(target, 0, 100));
+    if (work.needs.empty()) work.needs.resize(128 * kTargets);
+    auto& kept = m * kTargets + t < work.needs.size() ? work.needs[m * kTargets + t]
+                                                      : work.longNeeds[uint64_t(m) << 8 | t];
+    if (kept) return *kept;
+    kept = std::make_unique<WindowNeeds>();
+    WindowNeeds& out = *kept;
+    auto reaches = [&](size_t lengths, size_t k) {
+        return roundHalfUp(100.0 * indelRatio(lengths, k)) >= double(target);
+    };
+    auto triplesKept = [&](size_t p, size_t k) {
+        return int32_t(m) - 2 - 3 * int32_t(m - k) - 2 * int32_t(p - k);
+    };
+    // Each is searched upwards from the last: a longer piece needs at least as many common
+    // characters for the same ratio.
+    size_t k = 0;
+    while (k <= 2 * m && !reaches(2 * m, k))
+        ++k;
+    out.kFull = k;
+    if (k <= m) out.triplesFull = triplesKept(m, k);
+    out.kSuffix.assign(m, 0);
+    k = 0;
+    for (size_t p = 1; p < m; ++p) {
+        while (k <= m + p && !reaches(m + p, k))
+            ++k;
+        out.kSuffix[p] = k;
+        if (k <= p) {
+            out.kPiece = std::min(out.kPiece, k);
+            out.triplesPiece = std::min(out.triplesPiece, triplesKept(p, k));
+        }
+    }
+    return out;
+}
+
+void Side::assign(View t) {
+    text = t;
+    forward.assign(t);
+    backward.assign(t, true);
+    need.fill(0);
+    madeTargets = {};
+    for (char16_t c : t)
+        ++need[bucket(c)];
+    slots.assign(t);
+}
+
+} // namespace pickora::detail
