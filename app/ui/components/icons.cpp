@@ -1,10 +1,15 @@
 #include "ui/components/icons.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPicture>
+#include <QResource>
+#include <QTransform>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <numbers>
 
 namespace pickora {
 
@@ -13,174 +18,72 @@ namespace {
 // Every icon is designed on a 24-unit grid, like the usual icon sets.
 constexpr qreal kGrid = 24.0;
 
+// The icons' SVG sources (app/ui/icons/<name>.svg), in Icon's order. The build records each as the
+// painter calls that draw it, which replay as vector shapes at any size.
+constexpr std::array kNames = {"smiling_face", "gif_lettering", "gear",    "back_arrow", "close", "power",
+                               "keyboard",     "info",          "picture", "clock",      "typing"};
+static_assert(kNames.size() == std::size_t(Icon::typing) + 1);
+
+const QPicture& drawing(Icon icon) {
+    static const auto drawings = [] {
+        std::array<QPicture, kNames.size()> loaded;
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            const QByteArray data =
+                QResource(QStringLiteral(":/pickora/icons/%1.pic").arg(QLatin1String(kNames[i])))
+                    .uncompressedData();
+            loaded[i].setData(data.constData(), uint(data.size()));
+        }
+        return loaded;
+    }();
+    return drawings[std::size_t(icon)];
+}
+
+// The icon `pixels` device pixels square in one colour: the drawing replayed at that size, then its
+// coverage filled with the colour, so that strokes that cross do not darken a translucent colour.
+// Kept per icon, size and colour, a repaint copies an image instead of drawing again.
+QImage tinted(Icon icon, int pixels, const QColor& color) {
+    static QHash<quint64, QImage> cache;
+    const quint64 key = quint64(icon) << 56 | quint64(pixels & 0xffffff) << 32 | color.rgba();
+    if (const auto found = cache.constFind(key); found != cache.cend()) return *found;
+    // Sizes follow the window (the GIF tab's placeholder grows with its tiles): a full cache starts over.
+    if (cache.size() >= 256) cache.clear();
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixels / kGrid, pixels / kGrid);
+    painter.drawPicture(0, 0, drawing(icon));
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    cache.insert(key, image);
+    return image;
+}
+
 } // namespace
 
 void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& color) {
     const qreal side = std::min(box.width(), box.height());
     if (side <= 0) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    painter.scale(side / kGrid, side / kGrid);
-
-    QPen stroke(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    switch (icon) {
-    case Icon::smilingFace: {
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QPointF(12, 12), 9, 9);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QPointF(9, 10), 1.4, 1.6);
-        painter.drawEllipse(QPointF(15, 10), 1.4, 1.6);
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        QPainterPath smile;
-        smile.moveTo(8, 14);
-        smile.cubicTo(9.5, 17.2, 14.5, 17.2, 16, 14);
-        painter.drawPath(smile);
-        break;
+    const QRectF square(box.center() - QPointF(side, side) / 2, QSizeF(side, side));
+    // Drawn at the size it takes on the device, the window's pixel ratio included, so that it is
+    // as sharp at 1.5 or 2 as at 1.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal scale = std::sqrt(std::abs(toDevice.determinant()));
+    const int pixels = qRound(side * scale);
+    if (pixels <= 0) return;
+    const QImage image = tinted(icon, pixels, color);
+    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22() && toDevice.m11() > 0) {
+        // Laid on whole device pixels, the image is copied rather than resampled.
+        const QPointF centre = toDevice.map(square.center());
+        const QPointF corner(std::round(centre.x() - pixels / 2.0), std::round(centre.y() - pixels / 2.0));
+        painter.drawImage(QRectF(toDevice.inverted().map(corner), QSizeF(pixels, pixels) / scale), image);
+        return;
     }
-    case Icon::gifLettering: {
-        stroke.setWidthF(1.9);
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        // G
-        QPainterPath g;
-        g.moveTo(8.5, 9);
-        g.lineTo(5.2, 9);
-        g.quadTo(4, 9, 4, 10.2);
-        g.lineTo(4, 13.8);
-        g.quadTo(4, 15, 5.2, 15);
-        g.lineTo(7.3, 15);
-        g.quadTo(8.5, 15, 8.5, 13.8);
-        g.lineTo(8.5, 12.3);
-        g.lineTo(6.7, 12.3);
-        painter.drawPath(g);
-        // I
-        painter.drawLine(QPointF(11.5, 9), QPointF(11.5, 15));
-        // F
-        QPainterPath f;
-        f.moveTo(19.5, 9);
-        f.lineTo(15, 9);
-        f.lineTo(15, 15);
-        f.moveTo(15, 12.2);
-        f.lineTo(18.3, 12.2);
-        painter.drawPath(f);
-        break;
-    }
-    case Icon::gear: {
-        // A toothed wheel: a ring of eight teeth around a hole.
-        QPainterPath wheel;
-        constexpr int kTeeth = 8;
-        constexpr qreal kOuter = 10.0, kInner = 7.6;
-        for (int i = 0; i < kTeeth * 4; ++i) {
-            const qreal angle = (i - 1.5) * 2 * std::numbers::pi / (kTeeth * 4);
-            const qreal r = (i % 4 < 2) ? kOuter : kInner;
-            const QPointF point(12 + r * std::cos(angle), 12 + r * std::sin(angle));
-            if (i == 0) {
-                wheel.moveTo(point);
-            } else {
-                wheel.lineTo(point);
-            }
-        }
-        wheel.closeSubpath();
-        wheel.addEllipse(QPointF(12, 12), 3.2, 3.2);
-        wheel.setFillRule(Qt::OddEvenFill);
-        painter.setPen(QPen(color, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(color);
-        painter.drawPath(wheel);
-        break;
-    }
-    case Icon::backArrow: {
-        stroke.setWidthF(2.4);
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        QPainterPath arrow;
-        arrow.moveTo(19, 12);
-        arrow.lineTo(5.5, 12);
-        arrow.moveTo(11.5, 5.5);
-        arrow.lineTo(5, 12);
-        arrow.lineTo(11.5, 18.5);
-        painter.drawPath(arrow);
-        break;
-    }
-    case Icon::close: {
-        stroke.setWidthF(2.4);
-        painter.setPen(stroke);
-        painter.drawLine(QPointF(6, 6), QPointF(18, 18));
-        painter.drawLine(QPointF(18, 6), QPointF(6, 18));
-        break;
-    }
-    case Icon::power: {
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        // An open ring with a bar through its gap.
-        painter.drawArc(QRectF(4, 4.5, 16, 16), 120 * 16, -240 * 16);
-        painter.drawLine(QPointF(12, 3), QPointF(12, 12));
-        break;
-    }
-    case Icon::keyboard: {
-        stroke.setWidthF(1.8);
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < 5; ++column)
-                painter.drawRect(QRectF(5 + column * 3, 8.5 + row * 3, 1.6, 1.6));
-        painter.drawRect(QRectF(8, 14.6, 8, 1.6));
-        break;
-    }
-    case Icon::typing: { // a line of text typed up to the I-beam caret
-        stroke.setWidthF(1.8);
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawLine(QPointF(3, 12), QPointF(7, 12));
-        painter.drawLine(QPointF(10, 12), QPointF(14, 12));
-        painter.drawLine(QPointF(19, 5), QPointF(19, 19));
-        painter.drawLine(QPointF(16.5, 5), QPointF(21.5, 5));
-        painter.drawLine(QPointF(16.5, 19), QPointF(21.5, 19));
-        break;
-    }
-    case Icon::info: {
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QPointF(12, 12), 9, 9);
-        painter.drawLine(QPointF(12, 11), QPointF(12, 16.5));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QPointF(12, 7.8), 1.3, 1.3);
-        break;
-    }
-    case Icon::clock: {
-        painter.setPen(stroke);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QPointF(12, 12), 9, 9);
-        painter.drawLine(QPointF(12, 12), QPointF(12, 7));
-        painter.drawLine(QPointF(12, 12), QPointF(15.5, 14));
-        break;
-    }
-    case Icon::picture: { // a framed landscape: a sun over two hills
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        QPainterPath frame;
-        frame.addRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
-        frame.addRect(QRectF(5, 5, 14, 14));
-        painter.drawPath(frame);
-        painter.drawEllipse(QPointF(15, 9), 1.8, 1.8);
-        QPainterPath hills;
-        hills.moveTo(5, 19);
-        hills.lineTo(9.5, 12);
-        hills.lineTo(13, 16.5);
-        hills.lineTo(15, 14);
-        hills.lineTo(19, 19);
-        hills.closeSubpath();
-        painter.drawPath(hills);
-        break;
-    }
-    }
+    painter.save(); // turned or stretched
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(square, image);
     painter.restore();
 }
 

@@ -7,7 +7,7 @@ class QPainter;
 
 namespace pickora {
 
-// The few icons the shell draws itself, as vector shapes that stay sharp at any pixel ratio.
+// The few icons the shell draws itself, from SVG sources (app/ui/icons/), sharp at any pixel ratio.
 enum class Icon {
     smilingFace,
     gifLettering,
