@@ -1,15 +1,15 @@
 #include "plugin_registrant.h"
 
-#include "engine_context/engine_context_plugin.h"
 #include "link_opener/link_opener_plugin.h"
 #include "native_extensions/native_extensions_plugin.h"
+#include "platform_services/platform_services_plugin.h"
 #include "screen_geometry/screen_geometry_plugin.h"
 #include "system_theme/system_theme_plugin.h"
 #include "window_manager/window_manager_plugin.h"
 #include "window_sizing/window_sizing_plugin.h"
 
 void registerPlugins(PickoraEngineRef engine) {
-    registerEngineContextPlugin(PickoraEngineGetPluginRegistrar(engine, "EngineContextPlugin"));
+    registerPlatformServicesPlugin(PickoraEngineGetPluginRegistrar(engine, "PlatformServicesPlugin"));
     registerScreenGeometryPlugin(PickoraEngineGetPluginRegistrar(engine, "ScreenGeometryPlugin"));
     registerNativeExtensionsPlugin(PickoraEngineGetPluginRegistrar(engine, "NativeExtensionsPlugin"));
     registerSystemThemePlugin(PickoraEngineGetPluginRegistrar(engine, "SystemThemePlugin"));

@@ -6,7 +6,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/windows_cores.cmake")
 set(PICKORA_WINDOWS_ADAPTER_SOURCES
   "${CMAKE_CURRENT_LIST_DIR}/common/windows/top_level_window.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/engine_context/windows/engine_context_plugin.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/platform_services/windows/platform_services_plugin.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/link_opener/windows/link_opener_plugin.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/native_extensions/windows/native_extensions_plugin.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/system_theme/windows/system_theme_plugin.cpp"

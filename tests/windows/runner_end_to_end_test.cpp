@@ -185,7 +185,7 @@ TEST(RunnerTest, TheEngineSeesTheSequenceOfTheHostWindow) {
     const std::vector<std::string> expected = {
         "EngineCreate assets=data\\pickora_assets library=data\\app.so argc=0",
         "ViewControllerCreate " + clientSize,
-        "PluginRegistrar EngineContextPlugin",
+        "PluginRegistrar PlatformServicesPlugin",
         "PluginRegistrar ScreenGeometryPlugin",
         "PluginRegistrar NativeExtensionsPlugin",
         "PluginRegistrar SystemThemePlugin",
@@ -243,7 +243,7 @@ TEST(RunnerTest, FailedEngineOrViewEndsWithCodeOneAndAMessage) {
         EXPECT_EQ(runner.exitCode(), 1u) << failing;
         // Standard error is in text mode: the line ends as Windows lines do.
         EXPECT_EQ(runner.errors(), "Failed to create view controller.\r\n") << failing;
-        EXPECT_FALSE(runner.logHas("PluginRegistrar EngineContextPlugin"));
+        EXPECT_FALSE(runner.logHas("PluginRegistrar PlatformServicesPlugin"));
     }
 }
 

@@ -2,11 +2,11 @@
 // registrar each asks for, in which order. With PICKORA_STUB_HOT_KEY set, the native extensions
 // register Ctrl+Alt+Period through the hot-key core, fed by the runner's top-level messages, and
 // log each press to the stub engine's log (PICKORA_STUB_ENGINE_LOG).
-#include "engine_context/engine_context_plugin.h"
 #include "link_opener/link_opener_plugin.h"
 #include "native_extensions/native_extensions_plugin.h"
 #include "native_extensions/windows/hot_key_service.h"
 #include "native_extensions/windows/keyboard_layout.h"
+#include "platform_services/platform_services_plugin.h"
 #include "screen_geometry/screen_geometry_plugin.h"
 #include "system_theme/system_theme_plugin.h"
 #include "window_manager/window_manager_plugin.h"
@@ -51,7 +51,7 @@ struct StubHotKeys {
 
 } // namespace
 
-void registerEngineContextPlugin(PickoraPluginRegistrarRef) {}
+void registerPlatformServicesPlugin(PickoraPluginRegistrarRef) {}
 void registerScreenGeometryPlugin(PickoraPluginRegistrarRef) {}
 void registerNativeExtensionsPlugin(PickoraPluginRegistrarRef registrar) {
     if (!std::getenv("PICKORA_STUB_HOT_KEY")) return;

@@ -4,5 +4,5 @@
 
 // Registers the plug-in with the engine: publishes the platform services of
 // platform_services/platform_services.h (package information, the application-support directory,
-// start at login and the stores), which have no plug-in of their own.
-void registerEngineContextPlugin(PickoraPluginRegistrarRef registrar);
+// start at login and the stores).
+void registerPlatformServicesPlugin(PickoraPluginRegistrarRef registrar);

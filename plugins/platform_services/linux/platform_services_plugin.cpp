@@ -1,4 +1,4 @@
-#include "engine_context/engine_context_plugin.h"
+#include "platform_services/platform_services_plugin.h"
 
 #include "common/publish_service.h"
 #include "platform_services/linux/xdg_start_at_login.h"
@@ -6,7 +6,7 @@
 #include "platform_services/qt/cbor_store.h"
 #include "platform_services/qt/package_info_source.h"
 
-void registerEngineContextPlugin(PickoraPluginRegistrarRef registrar) {
+void registerPlatformServicesPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;
     using namespace pickora::plugins;
     auto appSupport = std::make_shared<AppSupportDirectory>(QString::fromLatin1(kProductName));

@@ -1,7 +1,7 @@
 // The engine-context plug-in on Windows: package information from the executable's version
 // record, the application-support folder under the roaming application data, start at login as
 // the current user's Run value, and the (portable) stores in that folder.
-#include "engine_context/engine_context_plugin.h"
+#include "platform_services/platform_services_plugin.h"
 
 #include "common/publish_service.h"
 #include "platform_services/platform_services.h"
@@ -68,7 +68,7 @@ class RunKeyStartAtLoginService final : public StartAtLogin {
 } // namespace
 } // namespace pickora::plugins
 
-void registerEngineContextPlugin(PickoraPluginRegistrarRef registrar) {
+void registerPlatformServicesPlugin(PickoraPluginRegistrarRef registrar) {
     using namespace pickora;
     using namespace pickora::plugins;
     auto appSupport = std::make_shared<RoamingAppSupport>();
