@@ -107,10 +107,6 @@ struct ReplyDeleter {
     }
 };
 
-bool isRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 } // namespace
 
 QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager& manager, QUrl url, HttpLimits limits, QString key) {
@@ -143,7 +139,7 @@ QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager& manager, QUrl url, HttpLi
         }
         // The raw header: Qt's parsed one drops a relative address.
         const QByteArray location = reply->rawHeader("Location");
-        if (isRedirect(status.toInt()) && !location.isEmpty()) {
+        if (isRedirectStatus(status.toInt()) && !location.isEmpty()) {
             const QUrl target = url.resolved(QUrl::fromEncoded(location));
             if (hop == kMaxRedirects)
                 throw TransportError(int(QNetworkReply::TooManyRedirectsError),

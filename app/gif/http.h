@@ -24,6 +24,11 @@ bool isHttpsOrLoopbackHttp(const QUrl& url);
 // The most redirects a request follows, each to an address it may send to at all.
 inline constexpr int kMaxRedirects = 5;
 
+// Whether an HTTP status sends the request on to its Location.
+inline bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // The bounds of every request: a stalled or endless answer can never hang a query.
 struct HttpLimits {
     std::chrono::milliseconds timeout{15'000}; // the whole transfer, not just a silence

@@ -134,9 +134,8 @@ class ImageCache::Download : public QObject {
     }
 
     bool redirecting() const {
-        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // The raw header: Qt's parsed one drops a relative address.
-        return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+        return isRedirectStatus(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) &&
                !reply_->rawHeader("Location").isEmpty();
     }
 
