@@ -1,5 +1,6 @@
 #include "engine_api.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -9,9 +10,15 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 #include <QWidget>
 
 #include <QLoggingCategory>
+
+#if defined(_WIN32)
+#include <QWindow>
+#endif
 
 using pickora::engine::AppContext;
 using pickora::engine::MessageChannel;
@@ -30,7 +37,10 @@ class EngineView : public QWidget {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
+#if !defined(_WIN32)
+        // On Windows the view is a child window, which cannot be see-through.
         setAttribute(Qt::WA_TranslucentBackground);
+#endif
     }
 
     void setRoot(QWidget* root) {
@@ -41,12 +51,12 @@ class EngineView : public QWidget {
 
     void requestFrame() {
         if (!attached_) return; // the first frame waits for the app's root
-        if (isVisible()) {
+        if (onScreen()) {
             update();
             return;
         }
         QTimer::singleShot(0, this, [this] {
-            if (isVisible()) return update();
+            if (onScreen()) return update();
             QImage frame(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
             frame.fill(Qt::transparent);
             render(&frame);
@@ -61,6 +71,13 @@ class EngineView : public QWidget {
     }
 
   private:
+    // Whether a paint would reach the screen. A child of the runner's hidden window is visible to
+    // the toolkit but never exposed, so it is drawn off screen like a hidden view.
+    bool onScreen() const {
+        if (!isVisible()) return false;
+        const QWindow* handle = window()->windowHandle();
+        return !handle || handle->isExposed();
+    }
     void frameDrawn();
     PickoraEngineState* engine_;
     bool attached_ = false;
@@ -74,6 +91,7 @@ struct PickoraPluginRegistrarState {
 };
 
 struct PickoraEngineState {
+    bool ownsApplication = false; // the engine made the application object and ends it last
     QString assetsPath, appLibraryPath;
     QStringList arguments;
     ServiceDirectory services;
@@ -97,7 +115,12 @@ struct PickoraViewControllerState {
     std::unique_ptr<EngineView> view;
     ~PickoraViewControllerState() {
         view.reset();
+        destroyEngine(engine);
+    }
+    static void destroyEngine(PickoraEngineState* engine) {
+        const bool ownsApplication = engine && engine->ownsApplication;
         delete engine;
+        if (ownsApplication) delete QCoreApplication::instance();
     }
 };
 
@@ -117,13 +140,29 @@ QString bundlePath(const char* path) {
     return QDir::isAbsolutePath(p) ? p : QDir(QCoreApplication::applicationDirPath()).filePath(p);
 }
 
+// Makes the application object when the runner has none; answers whether it made it. The toolkit
+// sees only the program's name: every argument is the app's, and the toolkit would take its own
+// options (-style, -platform, ...) out of the list and act on them.
+bool makeApplication() {
+    if (QCoreApplication::instance()) return false;
+    static int argc = 1;
+    static char name[] = "pickora";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    // Hiding the window must not end the program; only the runner's window closing does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return true;
+}
+
 } // namespace
 
 extern "C" {
 
 PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
-    if (!project || !project->app_library_path || !QCoreApplication::instance()) return nullptr;
+    if (!project || !project->app_library_path) return nullptr;
+    const bool madeApplication = makeApplication();
     auto* engine = new PickoraEngineState;
+    engine->ownsApplication = madeApplication;
     engine->assetsPath = bundlePath(project->assets_path);
     engine->appLibraryPath = bundlePath(project->app_library_path);
     for (int i = 0; i < project->entry_argc; ++i)
@@ -132,8 +171,12 @@ PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
 }
 
 bool PickoraEngineDestroy(PickoraEngineRef engine) {
-    delete engine;
+    PickoraViewControllerState::destroyEngine(engine);
     return true;
+}
+
+int PickoraEngineRunMessageLoop(void) {
+    return QCoreApplication::instance() ? QCoreApplication::exec() : EXIT_FAILURE;
 }
 
 PickoraPluginRegistrarRef PickoraEngineGetPluginRegistrar(PickoraEngineRef engine, const char* plugin_name) {
@@ -165,7 +208,7 @@ PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, Pick
         qCCritical(lcEngine).noquote()
             << "Cannot load the app library" << engine->appLibraryPath << ":" << library->errorString();
         loaded.pop_back();
-        delete engine;
+        PickoraViewControllerState::destroyEngine(engine);
         return nullptr;
     }
     auto* controller = new PickoraViewControllerState;
@@ -216,7 +259,25 @@ bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef cont
 }
 
 void* PickoraViewGetNativeWindow(PickoraViewRef view) {
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(reinterpret_cast<EngineView*>(view)->winId());
+#else
     return view;
+#endif
+}
+
+void PickoraViewSetParentWindow(PickoraViewRef view, void* parent) {
+#if defined(_WIN32)
+    // A foreign window as the parent: the toolkit then treats the view as a child window, mapping
+    // its coordinates through the runner's window and giving it the focus the runner passes on.
+    auto* widget = reinterpret_cast<EngineView*>(view);
+    QWindow* host = QWindow::fromWinId(reinterpret_cast<WId>(parent));
+    widget->winId();
+    widget->windowHandle()->setParent(host);
+    widget->show();
+#else
+    (void)view, (void)parent; // the Linux runner's window holds the view as a widget
+#endif
 }
 
 unsigned PickoraDesktopGetDpiForMonitor(void*) {

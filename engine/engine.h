@@ -29,8 +29,13 @@ typedef struct PickoraViewState* PickoraViewRef;
 typedef struct PickoraPluginRegistrarState* PickoraPluginRegistrarRef;
 typedef void (*PickoraVoidCallback)(void* user_data);
 
-// Creates an engine for the project; NULL when the project is unusable. Not yet running.
+// Creates an engine for the project; NULL when the project is unusable. Not yet running. Makes the
+// application object first when the runner has none (the Windows runner never has one).
 PICKORA_ENGINE_EXPORT PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project);
+// Runs the thread's message loop until the quit message or the app's exit; answers the exit status.
+// The engine's own loop takes every message of the thread, the runner's windows' too, so that the
+// toolkit's timers, posted events, sockets and deferred deletions work as in any of its programs.
+PICKORA_ENGINE_EXPORT int PickoraEngineRunMessageLoop(void);
 // Destroys an engine that no view controller owns.
 PICKORA_ENGINE_EXPORT bool PickoraEngineDestroy(PickoraEngineRef engine);
 // A registrar for the named plug-in; it lives as long as the engine.
@@ -56,6 +61,10 @@ PICKORA_ENGINE_EXPORT bool PickoraViewControllerHandleTopLevelWindowProc(Pickora
                                                                          uintptr_t wparam, intptr_t lparam,
                                                                          intptr_t* result);
 PICKORA_ENGINE_EXPORT void* PickoraViewGetNativeWindow(PickoraViewRef view);
+// Windows: makes the view's native window a child of `parent` (the runner's HWND) in a way the
+// toolkit knows of, so that its coordinates, focus and pop-ups are those of a child. The runner
+// still places and sizes it.
+PICKORA_ENGINE_EXPORT void PickoraViewSetParentWindow(PickoraViewRef view, void* parent);
 // The DPI of a monitor (96 when unknown).
 PICKORA_ENGINE_EXPORT unsigned PickoraDesktopGetDpiForMonitor(void* monitor);
 

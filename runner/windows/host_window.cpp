@@ -1,6 +1,7 @@
 #include "host_window.h"
 
 #include "plugin_registrant.h"
+#include "single_instance.h"
 
 #include <cstdio>
 
@@ -34,6 +35,7 @@ bool HostWindow::onCreate() {
 
     engine = PickoraViewControllerGetEngine(controller_);
     registerPlugins(engine);
+    PickoraViewSetParentWindow(view, getHandle());
     attachContent(static_cast<HWND>(PickoraViewGetNativeWindow(view)));
     PickoraEngineSetNextFrameCallback(
         engine, [](void* window) { static_cast<HostWindow*>(window)->show(); }, this);
@@ -50,7 +52,17 @@ void HostWindow::onDestroy() {
     Win32Window::onDestroy();
 }
 
+void HostWindow::bringForward() {
+    if (controller_) pluginsBeforeShow(PickoraViewControllerGetEngine(controller_));
+    show();
+    ::SetForegroundWindow(getHandle());
+}
+
 LRESULT HostWindow::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    if (message == showRequestMessage()) {
+        bringForward();
+        return 0;
+    }
     // The engine and the plug-ins see every top-level message first.
     if (controller_) {
         intptr_t result = 0;

@@ -19,6 +19,8 @@ class HostWindow : public Win32Window {
   public:
     explicit HostWindow(EngineProject project);
     ~HostWindow() override;
+    // Shows the window in front, as the hot key does: a later start of the program asks for this.
+    void bringForward();
 
   protected:
     bool onCreate() override;

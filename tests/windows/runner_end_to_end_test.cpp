@@ -155,7 +155,7 @@ TEST(RunnerTest, ArgumentsReachTheEngineAsUtf8) {
         const std::string log = runner.log();
         ASSERT_EQ(linesStartingWith(log, "EngineCreate ").size(), 1u);
         EXPECT_EQ(linesStartingWith(log, "EngineCreate ")[0],
-                  "EngineCreate assets=data\\pickora_assets library=data\\app.so argc=" +
+                  "EngineCreate assets=data\\pickora_assets library=data\\app.dll argc=" +
                       std::to_string(c.expected.size()));
         std::vector<std::string> expected;
         for (size_t i = 0; i < c.expected.size(); ++i)
@@ -183,7 +183,7 @@ TEST(RunnerTest, TheEngineSeesTheSequenceOfTheHostWindow) {
             line.rfind("ViewSize", 0) != 0 && line != "ViewFocus")
             calls.push_back(line);
     const std::vector<std::string> expected = {
-        "EngineCreate assets=data\\pickora_assets library=data\\app.so argc=0",
+        "EngineCreate assets=data\\pickora_assets library=data\\app.dll argc=0",
         "ViewControllerCreate " + clientSize,
         "PluginRegistrar PlatformServicesPlugin",
         "PluginRegistrar ScreenGeometryPlugin",
@@ -192,6 +192,7 @@ TEST(RunnerTest, TheEngineSeesTheSequenceOfTheHostWindow) {
         "PluginRegistrar LinkOpenerPlugin",
         "PluginRegistrar WindowManagerPlugin",
         "PluginRegistrar WindowSizingPlugin",
+        "ViewSetParent",
         "SetNextFrameCallback",
         "ForceRedraw",
         "FrameDrawn",

@@ -113,6 +113,17 @@ PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
     return new PickoraEngineState;
 }
 
+// The loop a toolkit's own would be: every message of the thread, until the quit message.
+int PickoraEngineRunMessageLoop(void) {
+    MSG message;
+    // GetMessage answers -1 on an error; that ends the loop like the quit message.
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return message.message == WM_QUIT ? static_cast<int>(message.wParam) : EXIT_FAILURE;
+}
+
 bool PickoraEngineDestroy(PickoraEngineRef engine) {
     logLine("EngineDestroy");
     delete engine;
@@ -204,6 +215,11 @@ bool PickoraViewControllerHandleTopLevelWindowProc(PickoraViewControllerRef cont
 
 void* PickoraViewGetNativeWindow(PickoraViewRef view) {
     return view->window;
+}
+
+void PickoraViewSetParentWindow(PickoraViewRef view, void* parent) {
+    logLine("ViewSetParent");
+    ::SetParent(view->window, static_cast<HWND>(parent));
 }
 
 unsigned PickoraDesktopGetDpiForMonitor(void* monitor) {
