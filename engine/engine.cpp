@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 #include <QWidget>
+#include <cstdlib>
 
 #include <QLoggingCategory>
 
@@ -149,6 +149,9 @@ bool makeApplication() {
     static char name[] = "pickora";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    // The app's colours and focus rings are drawn for the toolkit's own style, which honours them;
+    // the native Windows style paints fields and buttons in the system's colours instead.
+    QApplication::setStyle(QStringLiteral("fusion"));
     // Hiding the window must not end the program; only the runner's window closing does.
     QApplication::setQuitOnLastWindowClosed(false);
     return true;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <vector>
 
 namespace {
@@ -105,6 +107,41 @@ TEST(KeyboardStateTest, LeftAndRightControlAreToldApart) {
     EXPECT_FALSE(keys.controlRight);
     send(VK_LCONTROL, true);
     EXPECT_FALSE(heldKeys().control);
+}
+
+// A fast Ctrl+Enter: all four key events are in before the program handles Enter's press, and
+// Control counts as held for that press.
+TEST(KeyboardStateTest, ControlCountsAsHeldForTheKeyPressedWithIt) {
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"keys", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                    nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    ::SetForegroundWindow(window);
+    ::SetFocus(window);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&message);
+    INPUT inputs[4]{};
+    const WORD keys[4] = {VK_CONTROL, VK_RETURN, VK_RETURN, VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = keys[i];
+        inputs[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    ASSERT_EQ(::SendInput(4, inputs, sizeof(INPUT)), 4u);
+    std::optional<bool> controlWithEnter;
+    const DWORD deadline = ::GetTickCount() + 2000;
+    while (!controlWithEnter && ::GetTickCount() < deadline) {
+        if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::Sleep(10);
+            continue;
+        }
+        if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN)
+            controlWithEnter = heldKeys().control;
+        ::DispatchMessageW(&message);
+    }
+    ::DestroyWindow(window);
+    ASSERT_TRUE(controlWithEnter) << "Enter's press never reached the window";
+    EXPECT_TRUE(*controlWithEnter);
 }
 
 class HotKeyServiceTest : public ::testing::Test {

@@ -126,6 +126,25 @@ TEST_F(FrameWindowTest, SizeLimitsAnswerTheSystemsQuestion) {
     EXPECT_EQ(info.ptMaxTrackSize.y, 720);
 }
 
+TEST_F(FrameWindowTest, AWindowOutsideNewLimitsIsBroughtInsideKeepingItsCorner) {
+    const auto rect = [this] {
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        return r;
+    };
+    const RECT before = rect(); // 400 x 300
+    frame->setMaximumSize(350, 250);
+    RECT now = rect();
+    EXPECT_EQ(now.right - now.left, 350);
+    EXPECT_EQ(now.bottom - now.top, 250);
+    EXPECT_EQ(now.left, before.left);
+    EXPECT_EQ(now.top, before.top);
+    frame->setMinimumSize(360, 200);
+    now = rect();
+    EXPECT_EQ(now.right - now.left, 360) << "the minimum wins, as the system's own limits do";
+    EXPECT_EQ(now.bottom - now.top, 250) << "a height inside the limits stays";
+}
+
 TEST(FrameEdgeTest, EachEdgeResizesFromItsOwnSide) {
     const std::pair<FrameEdge, int> cases[] = {
         {FrameEdge::top, HTTOP},

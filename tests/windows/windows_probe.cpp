@@ -102,6 +102,19 @@ int startAtLogin(const std::wstring& action) {
     return 0;
 }
 
+// The text of a window's edit field, as the window itself answers WM_GETTEXT (Notepad's, for
+// the picks typed into it), in UTF-8 without a line end.
+int windowText(const wchar_t* windowClass, const wchar_t* fieldClass) {
+    HWND window = ::FindWindowW(windowClass, nullptr);
+    HWND field = window ? ::FindWindowExW(window, nullptr, fieldClass, nullptr) : nullptr;
+    if (!field) return 3;
+    std::wstring text(static_cast<size_t>(::SendMessageW(field, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::SendMessageW(field, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                                   reinterpret_cast<LPARAM>(text.data()))));
+    std::fputs(utf8(text.c_str()).c_str(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -113,5 +126,6 @@ int wmain(int argc, wchar_t** argv) {
         return stay(Win32Clipboard(makeWindow()).writeText(argv[2]));
     if (command == L"start-at-login" && argc == 3) return startAtLogin(argv[2]);
     if (command == L"open-link" && argc == 3) return openLink(argv[2]) ? 0 : 1;
+    if (command == L"window-text" && argc == 4) return windowText(argv[2], argv[3]);
     return 2;
 }

@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "common/publish_service.h"
 #include "common/windows/top_level_window.h"
+#include "native_extensions/hot_key_manager.h"
 #include "native_extensions/native_extensions.h"
 #include "native_extensions/windows/hot_key_service.h"
 #include "native_extensions/windows/keyboard_layout.h"
@@ -121,6 +122,101 @@ class WindowsPickTyper final : public PickTyper {
     HWND remembered_ = nullptr;
 };
 
+// Names of the keys that type no character, as the channel's layout message gives them.
+QString keyName(unsigned virtualKey) {
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F24) return QStringLiteral("F%1").arg(virtualKey - VK_F1 + 1);
+    switch (virtualKey) {
+    case VK_TAB:
+        return QStringLiteral("Tab");
+    case VK_RETURN:
+        return QStringLiteral("Enter");
+    case VK_ESCAPE:
+        return QStringLiteral("Escape");
+    case VK_BACK:
+        return QStringLiteral("Backspace");
+    case VK_DELETE:
+        return QStringLiteral("Delete");
+    case VK_CAPITAL:
+        return QStringLiteral("CapsLock");
+    case VK_NUMLOCK:
+        return QStringLiteral("NumLock");
+    case VK_SCROLL:
+        return QStringLiteral("ScrollLock");
+    case VK_UP:
+        return QStringLiteral("ArrowUp");
+    case VK_DOWN:
+        return QStringLiteral("ArrowDown");
+    case VK_LEFT:
+        return QStringLiteral("ArrowLeft");
+    case VK_RIGHT:
+        return QStringLiteral("ArrowRight");
+    case VK_HOME:
+        return QStringLiteral("Home");
+    case VK_END:
+        return QStringLiteral("End");
+    case VK_PRIOR:
+        return QStringLiteral("PageUp");
+    case VK_NEXT:
+        return QStringLiteral("PageDown");
+    case VK_INSERT:
+        return QStringLiteral("Insert");
+    case VK_SNAPSHOT:
+        return QStringLiteral("Print");
+    case VK_PAUSE:
+        return QStringLiteral("Pause");
+    case VK_LCONTROL:
+        return QStringLiteral("ControlLeft");
+    case VK_RCONTROL:
+        return QStringLiteral("ControlRight");
+    case VK_LSHIFT:
+        return QStringLiteral("ShiftLeft");
+    case VK_RSHIFT:
+        return QStringLiteral("ShiftRight");
+    case VK_LMENU:
+        return QStringLiteral("AltLeft");
+    case VK_RMENU:
+        return QStringLiteral("AltRight");
+    case VK_LWIN:
+        return QStringLiteral("MetaLeft");
+    case VK_RWIN:
+        return QStringLiteral("MetaRight");
+    }
+    return {};
+}
+
+// The layout in the channel's message form: for each key position its HID usage, its virtual-key
+// code (what RegisterHotKey takes) and what it types plain, with Shift, with AltGr and with both.
+QVariantList layoutMessage(const win::KeyboardLayout& layout) {
+    constexpr uint32_t kKeyboardPage = 0x70000;
+    const win::KeyModifiers levels[] = {{}, {true, false, false}, {false, true, true}, {true, true, true}};
+    QVariantList message;
+    for (uint32_t usage = kKeyboardPage + 0x04; usage <= kKeyboardPage + 0xE7; ++usage) {
+        const std::optional<unsigned> virtualKey = layout.virtualKey(usage);
+        if (!virtualKey || *virtualKey == 0) continue;
+        QStringList texts;
+        const QString name = keyName(*virtualKey);
+        if (!name.isEmpty()) {
+            texts << name;
+        } else {
+            for (const auto& modifiers : levels) {
+                const std::u32string typed = layout.characters(usage, modifiers);
+                texts << (typed.size() == 1 && typed[0] >= 0x20 && typed[0] != 0x7f
+                              ? QString::fromUcs4(typed.data(), 1)
+                              : QString());
+            }
+            while (!texts.isEmpty() && texts.last().isEmpty())
+                texts.removeLast();
+        }
+        if (texts.isEmpty()) continue;
+        message.append(QVariantMap{
+            {QString::fromLatin1(hotkeys::kUsbHidUsage), static_cast<qlonglong>(usage)},
+            {QString::fromLatin1(hotkeys::kPlatformCode), static_cast<qlonglong>(*virtualKey)},
+            {QString::fromLatin1(hotkeys::kLevels), texts},
+        });
+    }
+    return message;
+}
+
 // The native side of "HotKeyManager": "createHotKey" answers the handle or nothing,
 // "destroyHotKey" releases, and each press is sent back as "onHotKey" with the handle. The hot
 // keys belong to the runner's window, found at the first request (the app's requests come after
@@ -143,6 +239,8 @@ class HotKeyChannel {
             }
             if (method == QLatin1String("destroyHotKey"))
                 service().destroyHotKey(map.value(QStringLiteral("handle")).toInt());
+            if (method == QLatin1String(hotkeys::kGetKeyboardLayout))
+                return layoutMessage(win::KeyboardLayout::current());
             return {};
         });
         PickoraPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &HotKeyChannel::delegate, this);
@@ -158,6 +256,7 @@ class HotKeyChannel {
     static bool delegate(void*, unsigned message, uintptr_t wparam, intptr_t lparam, void* self,
                          intptr_t* result) {
         auto* that = static_cast<HotKeyChannel*>(self);
+        that->layoutWatcher_.handleMessage(message, wparam, lparam);
         if (!that->service_ || !that->service_->handleMessage(message, wparam, lparam)) return false;
         *result = 0;
         return true;
@@ -166,6 +265,11 @@ class HotKeyChannel {
     PickoraPluginRegistrarRef registrar_;
     engine::MessageChannel* channel_;
     std::optional<win::HotKeyService> service_;
+    // The app re-registers its hot keys for the new layout's key codes.
+    win::KeyboardLayoutWatcher layoutWatcher_{[this](HKL layout) {
+        channel_->invokeApp(QString::fromLatin1(hotkeys::kOnKeyboardLayoutChanged),
+                            layoutMessage(win::KeyboardLayout(layout)));
+    }};
 };
 
 } // namespace

@@ -5,8 +5,11 @@
 namespace pickora::win {
 
 namespace {
+// Held as of the key message being handled (a fast Ctrl+Enter has let Control go by the time
+// Enter is handled), or held now (a key pressed since, or one held while another program had
+// the focus).
 bool down(int key) {
-    return (::GetAsyncKeyState(key) & 0x8000) != 0;
+    return ((::GetKeyState(key) | ::GetAsyncKeyState(key)) & 0x8000) != 0;
 }
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "platform_services/windows/run_key_start_at_login.h"
 #include "platform_services/windows/version_record.h"
 
+#include <QDir>
+
 #include <optional>
 #include <stdexcept>
 
@@ -45,7 +47,9 @@ class RunKeyStartAtLoginService final : public StartAtLogin {
         std::vector<std::wstring> arguments;
         for (const QString& argument : args)
             arguments.push_back(argument.toStdWString());
-        core_.emplace(appName.toStdWString(), appPath.toStdWString(), std::move(arguments));
+        // The toolkit's paths use forward slashes; the Run value holds the system's own form.
+        core_.emplace(appName.toStdWString(), QDir::toNativeSeparators(appPath).toStdWString(),
+                      std::move(arguments));
     }
     QCoro::Task<> enable() override {
         if (!core().enable()) throw std::runtime_error("The start-at-login entry cannot be written.");

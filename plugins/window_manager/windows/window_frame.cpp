@@ -2,6 +2,8 @@
 
 #include <shobjidl.h>
 
+#include <algorithm>
+
 namespace pickora::win {
 
 int hitTestCode(FrameEdge edge) {
@@ -64,10 +66,28 @@ void WindowFrame::setFrameless() {
 
 void WindowFrame::setMinimumSize(int width, int height) {
     minimum_ = {width, height};
+    fitSizeLimits();
 }
 
 void WindowFrame::setMaximumSize(int width, int height) {
     maximum_ = {width, height};
+    fitSizeLimits();
+}
+
+// The system applies the limits only when the user sizes the window; a window already outside
+// them is brought inside at once (its top-left corner kept), as the toolkit does for its windows.
+void WindowFrame::fitSizeLimits() const {
+    RECT rect{};
+    if (::IsZoomed(window_) || ::IsIconic(window_) || !::GetWindowRect(window_, &rect)) return;
+    const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+    LONG fitWidth = width, fitHeight = height;
+    if (maximum_.cx) fitWidth = std::min(fitWidth, maximum_.cx);
+    if (maximum_.cy) fitHeight = std::min(fitHeight, maximum_.cy);
+    if (minimum_.cx) fitWidth = std::max(fitWidth, minimum_.cx);
+    if (minimum_.cy) fitHeight = std::max(fitHeight, minimum_.cy);
+    if (fitWidth != width || fitHeight != height)
+        ::SetWindowPos(window_, nullptr, 0, 0, fitWidth, fitHeight,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WindowFrame::sendMouseDown(int hitTest) const {

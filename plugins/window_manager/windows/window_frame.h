@@ -45,6 +45,7 @@ class WindowFrame {
   private:
     void report(std::string_view name) const;
     void applyFrameChange() const;
+    void fitSizeLimits() const;
     void sendMouseDown(int hitTest) const;
 
     HWND window_;

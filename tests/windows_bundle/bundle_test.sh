@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The Windows product as a user meets it, run under Wine from its deployed folder (the one the zip
+# and the installer carry): the first start and its window, picks to the clipboard, the hot key
+# from another program, typing into that program, the settings' Run value, a second start, GIFs
+# from stand-in web services. Reads the results from the X side (xclip, xdotool), from the
+# registry with Wine's own tool and from Notepad with the probe.
+#   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS
+# Needs WINEPREFIX and DISPLAY (scripts/test-windows.sh sets them up).
+set -euo pipefail
+bundle=$1
+probe=$2
+artifacts=$3
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+pids=()
+program_pid=
+cleanup() {
+  for pid in $program_pid "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() { # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+wait_for() { # wait_for <tenths of a second> <command...>
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+windows_path() { wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
+
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+settings=$(winepath -u "$(windows_path '%APPDATA%')")/pickora
+pizza=$'\xF0\x9F\x8D\x95'
+
+picker_window() { xdotool search --onlyvisible --classname pickora.exe 2>/dev/null | head -1; }
+picker_shown() { [[ -n $(picker_window) ]]; }
+picker_hidden() { [[ -z $(picker_window) ]]; }
+active_is_picker() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$(picker_window)" ]]; }
+clipboard() { xclip -selection clipboard -o -t "${1:-UTF8_STRING}" 2>/dev/null; }
+clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
+# The clipboard is given to another owner first, so that a stale value never passes.
+clear_clipboard() { printf 'nothing yet' | xclip -selection clipboard -i -loops 1 & }
+
+start_program() { # start_program [arguments...]
+  wine "$bundle/pickora.exe" "$@" >"$work/program.out" 2>&1 &
+  program_pid=$!
+}
+stop_program() {
+  if [[ -n $program_pid ]]; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  program_pid=
+  wait_for 50 picker_hidden || true
+}
+# Stored settings as the program writes them: a CBOR map of one key.
+preset() { # preset <key> <true|false>
+  mkdir -p "$settings"
+  local value='\xf4'
+  [[ $2 == true ]] && value='\xf5'
+  printf "\\x$(printf %02x $((0xa0 + 1)))\\x$(printf %02x $((0x60 + ${#1})))$1$value" >"$settings/pickora.config.cbor"
+}
+geometry() { # geometry <window>: width height x y
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$WIDTH $HEIGHT $X $Y"
+}
+# Distinct colours in the window: a few for an empty panel, thousands once pictures are drawn.
+colours_in() { # colours_in <window> <screenshot>
+  local width height x y
+  read -r width height x y < <(geometry "$1")
+  convert "$2" -crop "${width}x${height}+${x}+${y}" +repage -format %k info:
+}
+
+# Wine sees keys only while one of its windows has the focus, so Notepad stands for "another
+# program" throughout; the hot key is pressed over it.
+wine notepad >/dev/null 2>&1 &
+pids+=($!)
+notepad_shown() { xdotool search --onlyvisible --name 'Notepad' >/dev/null 2>&1; }
+wait_for 100 notepad_shown
+notepad=$(xdotool search --onlyvisible --name 'Notepad' | head -1)
+focus_notepad() {
+  xdotool windowactivate --sync "$notepad" 2>/dev/null || true
+  sleep 0.3
+}
+
+echo "== first start"
+rm -rf "$settings"
+start_program
+check "the window appears" wait_for 150 picker_shown
+window=$(picker_window)
+sleep 1.5 # the pictures load after the first frame
+import -window root "$artifacts/windows-first-start.png"
+read -r width height _ _ < <(geometry "$window")
+check "the window has the product's first size, 720 x 480 at DPI 96 (${width} x ${height})" \
+  test "$width" = 720 -a "$height" = 480
+colours=$(colours_in "$window" "$artifacts/windows-first-start.png")
+check "the emoji pictures are drawn ($colours colours)" test "$colours" -gt 1000
+check "the window has the focus" wait_for 30 active_is_picker
+
+echo "== a pick"
+clear_clipboard
+xdotool type --delay 40 pizza
+sleep 0.6
+xdotool key Down Return
+check "Enter puts the pizza on the clipboard" wait_for 50 clipboard_is "$pizza"
+check "and hides the window" wait_for 30 picker_hidden
+
+echo "== the hot key, then a pick that keeps the window"
+focus_notepad
+xdotool key ctrl+alt+period
+check "Ctrl+Alt+Period shows the window" wait_for 50 picker_shown
+check "with the focus" wait_for 30 active_is_picker
+clear_clipboard
+xdotool type --delay 40 pizza
+sleep 0.6
+xdotool key Down ctrl+Return
+check "Ctrl+Enter puts the pizza on the clipboard" wait_for 50 clipboard_is "$pizza"
+sleep 0.5
+check "and keeps the window" picker_shown
+
+echo "== start at login"
+check "the Run value holds the program's own path" bash -c \
+  "wine reg query '$run_key' /v pickora 2>/dev/null | tr -d '\r' | grep -qF '\"$(windows_path "$(winepath -w "$bundle/pickora.exe")")\" --headless'"
+xdotool key ctrl+comma
+sleep 0.8
+import -window root "$artifacts/windows-settings.png"
+xdotool key Down Return
+run_value_gone() { ! wine reg query "$run_key" /v pickora >/dev/null 2>&1; }
+check "switching start at login off removes the Run value" wait_for 50 run_value_gone
+xdotool key Return
+run_value_back() { wine reg query "$run_key" /v pickora >/dev/null 2>&1; }
+check "switching it on writes it again" wait_for 50 run_value_back
+
+echo "== a second start"
+xdotool key Escape
+xdotool key Escape
+wait_for 30 picker_hidden || true
+set +e
+wine "$bundle/pickora.exe" >/dev/null 2>&1
+status=$?
+set -e
+check "a second start ends with 0 ($status)" test "$status" = 0
+check "and shows the running window" wait_for 50 picker_shown
+check "with the focus" wait_for 30 active_is_picker
+
+echo "== typing into the previous window"
+stop_program
+preset typeIntoPreviousWindow true
+start_program --headless
+sleep 3 # start-up, without a window
+focus_notepad
+xdotool key ctrl+alt+period
+check "Ctrl+Alt+Period over Notepad shows the window" wait_for 50 picker_shown
+wait_for 30 active_is_picker || true
+xdotool type --delay 40 pizza
+sleep 0.6
+xdotool key Down Return
+notepad_has_pizza() { [[ "$(wine "$probe" window-text Notepad Edit 2>/dev/null)" == "$pizza" ]]; }
+check "the pick is typed into Notepad" wait_for 50 notepad_has_pizza
+check "and the window hides" picker_hidden
+
+stop_program
+echo "$failures failed"
+((failures == 0))
