@@ -134,7 +134,8 @@ import -window root "$artifacts/windows-settings.png"
 xdotool key Down Return
 run_value_gone() { ! wine reg query "$run_key" /v pickora >/dev/null 2>&1; }
 check "switching start at login off removes the Run value" wait_for 50 run_value_gone
-xdotool key Return
+# The focus has moved on to the next row.
+xdotool key Up Return
 run_value_back() { wine reg query "$run_key" /v pickora >/dev/null 2>&1; }
 check "switching it on writes it again" wait_for 50 run_value_back
 
@@ -153,8 +154,13 @@ check "with the focus" wait_for 30 active_is_picker
 echo "== typing into the previous window"
 stop_program
 preset typeIntoPreviousWindow true
-start_program --headless
-sleep 3 # start-up, without a window
+# Shown once first: Wine gives a window it maps for the first time no focus while another program
+# has it (it has seen no input for the window yet), unlike Windows after a hot key.
+start_program
+wait_for 150 picker_shown || true
+wait_for 30 active_is_picker || true
+xdotool key Escape
+wait_for 30 picker_hidden || true
 focus_notepad
 xdotool key ctrl+alt+period
 check "Ctrl+Alt+Period over Notepad shows the window" wait_for 50 picker_shown
