@@ -44,9 +44,9 @@ same_as_bundle() { # same_as_bundle <folder> [extra file...]
   for extra in "$@"; do excludes+=(-x "$extra"); done
   diff -r "${excludes[@]}" "$bundle" "$folder" >/dev/null
 }
-# What the program does under a folder: files other than the listed ones of the user.
-files_left() { # files_left <folder> [user file...]
-  find "$1" -type f | sed "s|^$1/||" | grep -vxF -f <(printf '%s\n' "${@:2}" "") || true
+files_under() { # files_under <folder>: the files below it, relative and sorted; none if it is gone
+  [[ -d $1 ]] || return 0
+  (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 }
 start_program() { # start_program <exe> [environment...]
   env "${@:2}" wine "$1" &
@@ -147,7 +147,7 @@ wait_for 100 program_window || true
 check "the uninstall finishes" uninstall
 check "the program was closed" wait_for 50 program_ended
 stop_program
-check "no program file is left" test -z "$(files_left "$instdir")"
+check "no program file is left" test -z "$(files_under "$instdir")"
 check "the install folder is gone" test ! -e "$instdir"
 check "the Start-menu shortcut is gone" test ! -e "$shortcut"
 check "start at login is gone" eval '! has_value "$run_key" "$product"'
@@ -173,11 +173,10 @@ check "the quiet uninstall command is quoted around the space" \
 echo "a file of the user's own" >"$chosen/data/pickora_assets/later.txt"
 wine reg add "$run_key" /v "$product" /d "\"$chosen_win\\pickora.exe\" --headless" /f >/dev/null
 check "the uninstall finishes" uninstall
-check "only the user's files are left" \
-  test -z "$(files_left "$chosen" notes.txt data/mine.txt data/pickora_assets/later.txt)"
+check "the user's files are left, and only they" \
+  test "$(files_under "$chosen")" = "$(printf '%s\n' data/mine.txt data/pickora_assets/later.txt notes.txt)"
 check "the user's files are intact" \
   test "$(cat "$chosen/notes.txt" "$chosen/data/mine.txt")" = "$(printf 'notes\nmine')"
-check "a file the user added among ours stays" test -f "$chosen/data/pickora_assets/later.txt"
 check "start at login is gone" eval '! has_value "$run_key" "$product"'
 rm -rf "$chosen" "$settings"
 
