@@ -39,6 +39,8 @@ run_name=$(sed -n 's/^ *VALUE "ProductName", "\([^"]*\)".*/\1/p' "$here/../../ru
 run_name=${run_name:-pickora}
 [[ $run_name =~ ^[A-Za-z0-9._\ -]+$ ]] || fail "unexpected product name '$run_name' in runner.rc"
 
+# Both paths are written into the script as they are.
+[[ $bundle$outfile != *[\$\"]* ]] || fail "the bundle's and the installer's paths may hold neither \$ nor \""
 mkdir -p "$(dirname "$outfile")"
 outfile="$(cd "$(dirname "$outfile")" && pwd)/$(basename "$outfile")"
 list=$(mktemp "${TMPDIR:-/tmp}/pickora-uninstall.XXXXXX.nsh")
@@ -48,22 +50,23 @@ trap 'rm -f "$list"' EXIT
 # something else, is refused rather than installed in a form the uninstaller would not find.
 odd=$(cd "$bundle" && find . -mindepth 1 ! -type f ! -type d -print -quit)
 [[ -z $odd ]] || fail "the bundle holds '$odd', which is neither a file nor a folder"
-nsis_path() { # the bundle-relative path as an NSIS string under $INSTDIR
-  local path=${1#./}
+files=()
+folders=()
+while IFS= read -r -d '' path; do files+=("${path#./}"); done < <(cd "$bundle" && find . -type f -print0 | LC_ALL=C sort -z)
+# Reverse order puts every folder before its parent.
+while IFS= read -r -d '' path; do folders+=("${path#./}"); done < <(cd "$bundle" && find . -mindepth 1 -type d -print0 | LC_ALL=C sort -rz)
+for path in "${files[@]}" "${folders[@]}"; do
   [[ $path != *[$'\001'-$'\037'\\\"\<\>:\|?*]* ]] || fail "the bundle holds '$path', a name Windows cannot hold"
-  path=${path//\$/\$\$}
-  printf '"$INSTDIR\\%s"' "${path//\//\\}"
+done
+nsis_path() { # nsis_path <relative path>: sets $nsis to it as an NSIS string under $INSTDIR
+  local path=${1//\$/\$\$}
+  nsis="\"\$INSTDIR\\${path//\//\\}\""
 }
 {
   echo "; The bundle's files and folders, for the uninstaller. Made by make-installer.sh."
   echo '!macro PICKORA_REMOVE_FILES'
-  while IFS= read -r -d '' file; do
-    echo "  Delete $(nsis_path "$file")"
-  done < <(cd "$bundle" && find . -type f -print0 | LC_ALL=C sort -z)
-  # Reverse order puts every folder before its parent.
-  while IFS= read -r -d '' folder; do
-    echo "  RMDir $(nsis_path "$folder")"
-  done < <(cd "$bundle" && find . -mindepth 1 -type d -print0 | LC_ALL=C sort -rz)
+  for path in "${files[@]}"; do nsis_path "$path" && echo "  Delete $nsis"; done
+  for path in "${folders[@]}"; do nsis_path "$path" && echo "  RMDir $nsis"; done
   echo '!macroend'
 } >"$list"
 

@@ -32,8 +32,8 @@ windows_variable() { wine cmd /c echo "%$1%" | tr -d '\r'; }
 reg_value() { # reg_value <key> <name>: the value's data, as reg prints it
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^    $2    REG_[A-Z_]*    //p"
 }
-has_key() { wine reg query "$1" >/dev/null 2>&1; }
-has_value() { wine reg query "$1" /v "$2" >/dev/null 2>&1; }
+has_no_key() { ! wine reg query "$1" >/dev/null 2>&1; }
+has_no_value() { ! wine reg query "$1" /v "$2" >/dev/null 2>&1; }
 version_string() { # version_string <exe> <key>: a string of the program's version record
   strings -el "$1" | grep -A1 -x "$2" | tail -1
 }
@@ -53,7 +53,8 @@ start_program() { # start_program <exe> [environment...]
   runner_pid=$!
 }
 program_window() { xdotool search --onlyvisible --class pickora.exe >/dev/null 2>&1; }
-program_ended() { ! kill -0 "$runner_pid" 2>/dev/null; }
+program_runs() { kill -0 "$runner_pid" 2>/dev/null; }
+program_ended() { ! program_runs; }
 stop_program() {
   kill "$runner_pid" 2>/dev/null || true
   wait "$runner_pid" 2>/dev/null || true
@@ -67,7 +68,7 @@ uninstall() { # uninstall: runs the registered quiet uninstall and waits for it
   exe=${command#\"}
   exe=${exe%\" /S}
   wine "$exe" /S
-  wait_for 300 eval '! has_key "$uninstall_key"'
+  wait_for 300 has_no_key "$uninstall_key"
 }
 
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pickora'
@@ -137,7 +138,7 @@ wait_for 100 program_window || true
 status=0
 wine "$installer" /S || status=$?
 check "the silent installer gives up (exit code 2, got $status)" test "$status" -eq 2
-check "the copy still runs" eval '! program_ended'
+check "the copy still runs" program_runs
 check "and its files are untouched" same_as_bundle "$instdir"
 stop_program
 
@@ -150,7 +151,7 @@ stop_program
 check "no program file is left" test -z "$(files_under "$instdir")"
 check "the install folder is gone" test ! -e "$instdir"
 check "the Start-menu shortcut is gone" test ! -e "$shortcut"
-check "start at login is gone" eval '! has_value "$run_key" "$product"'
+check "start at login is gone" has_no_value "$run_key" "$product"
 check "the settings stay" grep -qF '"theme"' "$settings/settings.json"
 
 echo "== a folder of the user's choosing"
@@ -177,7 +178,7 @@ check "the user's files are left, and only they" \
   test "$(files_under "$chosen")" = "$(printf '%s\n' data/mine.txt data/pickora_assets/later.txt notes.txt)"
 check "the user's files are intact" \
   test "$(cat "$chosen/notes.txt" "$chosen/data/mine.txt")" = "$(printf 'notes\nmine')"
-check "start at login is gone" eval '! has_value "$run_key" "$product"'
+check "start at login is gone" has_no_value "$run_key" "$product"
 rm -rf "$chosen" "$settings"
 
 exit $((failures > 0))
