@@ -179,6 +179,8 @@ check "the user's files are left, and only they" \
 check "the user's files are intact" \
   test "$(cat "$chosen/notes.txt" "$chosen/data/mine.txt")" = "$(printf 'notes\nmine')"
 check "start at login is gone" has_no_value "$run_key" "$product"
-rm -rf "$chosen" "$settings"
+rm -rf "$chosen"
+rm -f "$settings/settings.json"
+rmdir "$settings" 2>/dev/null || true
 
 exit $((failures > 0))
