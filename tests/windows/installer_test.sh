@@ -2,11 +2,13 @@
 # The installer as a user meets it: a silent install of the bundle into the per-user programs
 # folder, its entries in the registry and the Start menu, an update over a running copy, and a
 # silent uninstall that takes away what was installed and nothing of the user's.
-#   installer_test.sh INSTALLER BUNDLE_DIR
+#   installer_test.sh INSTALLER BUNDLE_DIR PREVIOUS_INSTALLER
+# PREVIOUS_INSTALLER is of an earlier version whose bundle held files the current one does not.
 # Needs WINEPREFIX and DISPLAY (scripts/test-windows.sh sets them up); installs into that prefix.
 set -euo pipefail
 installer=$1
 bundle=$2
+previous_installer=$3
 runner_pid=
 cleanup() {
   if [[ -n $runner_pid ]]; then
@@ -180,6 +182,22 @@ check "the user's files are intact" \
   test "$(cat "$chosen/notes.txt" "$chosen/data/mine.txt")" = "$(printf 'notes\nmine')"
 check "start at login is gone" has_no_value "$run_key" "$product"
 rm -rf "$chosen"
+
+echo "== update from a version that shipped more files"
+status=0
+wine "$previous_installer" /S || status=$?
+check "the previous version installs" test "$status" -eq 0
+check "with its files the current one lacks" \
+  test -f "$instdir/retired.dll" -a -f "$instdir/data/pickora_assets/retired/old.png"
+status=0
+wine "$installer" /S || status=$?
+check "the current version installs over it" test "$status" -eq 0
+check "and what the previous one alone shipped is gone" same_as_bundle "$instdir"
+check "the entry shows the current version" \
+  test "$(reg_value "$uninstall_key" DisplayVersion)" = "$(version_string "$instdir/pickora.exe" ProductVersion)"
+check "the uninstall finishes" uninstall
+check "no program file is left" test -z "$(files_under "$instdir")"
+
 rm -f "$settings/settings.json"
 rmdir "$settings" 2>/dev/null || true
 
