@@ -18,6 +18,7 @@ packages=(
   fonts-noto-color-emoji                       # colour emoji fallback
   fonts-noto-core fonts-noto-cjk               # the scripts emoticons borrow from (Kannada, Thai, CJK, ...)
   g++-mingw-w64-x86-64-posix wine wine64 googletest  # Windows code, cross-built and run under Wine
+  nsis                                         # the Windows installer (makensis)
   ca-certificates                              # HTTPS to the npm registry
   desktop-file-utils dpkg-dev                  # checks of the installed launcher, the Debian package
 )
