@@ -30,3 +30,12 @@ add_custom_command(
   COMMENT "Zipping the Windows product"
   VERBATIM)
 add_custom_target(windows_bundle ALL DEPENDS "${_stamp}" "${PICKORA_WINDOWS_ZIP}")
+
+include("${CMAKE_CURRENT_LIST_DIR}/installer.cmake")
+set(PICKORA_WINDOWS_INSTALLER "${CMAKE_BINARY_DIR}/pickora-${PICKORA_VERSION}-windows-x64-setup.exe")
+string(REPLACE "+" "-" PICKORA_WINDOWS_INSTALLER "${PICKORA_WINDOWS_INSTALLER}")
+# The tests find the product here.
+set(PICKORA_WINDOWS_DEPLOY_DIR "${PICKORA_WINDOWS_DEPLOY_DIR}" CACHE INTERNAL "")
+set(PICKORA_WINDOWS_INSTALLER "${PICKORA_WINDOWS_INSTALLER}" CACHE INTERNAL "")
+pickora_add_installer(windows_installer ALL BUNDLE_DIR "${PICKORA_WINDOWS_DEPLOY_DIR}"
+  OUTFILE "${PICKORA_WINDOWS_INSTALLER}" VERSION "${PICKORA_VERSION}" DEPENDS "${_stamp}")

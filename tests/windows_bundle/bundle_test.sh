@@ -4,12 +4,13 @@
 # from another program, typing into that program, the settings' Run value, a second start, GIFs
 # from stand-in web services. Reads the results from the X side (xclip, xdotool), from the
 # registry with Wine's own tool and from Notepad with the probe.
-#   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS
+#   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS INSTALLER
 # Needs WINEPREFIX and DISPLAY (scripts/test-windows.sh sets them up).
 set -euo pipefail
 bundle=$1
 probe=$2
 artifacts=$3
+installer=$4
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 pids=()
@@ -171,6 +172,59 @@ xdotool key Down Return
 notepad_has_pizza() { [[ "$(wine "$probe" window-text Notepad Edit 2>/dev/null)" == "$pizza" ]]; }
 check "the pick is typed into Notepad" wait_for 50 notepad_has_pizza
 check "and the window hides" picker_hidden
+
+echo "== GIFs from the web services"
+stop_program
+rm -rf "$settings"
+python3 "$(dirname "$0")/../e2e/gif_server.py" 0 --log "$work/requests.log" >"$work/server.out" 2>"$work/server.err" &
+pids+=($!)
+wait_for 100 test -s "$work/server.out"
+port=$(head -n 1 "$work/server.out")
+# Wine hands the environment to the program as Windows does.
+PICKORA_TENOR_BASE_URL="http://127.0.0.1:$port/v2" PICKORA_GIPHY_BASE_URL="http://127.0.0.1:$port" \
+  PICKORA_TENOR_KEY=test-tenor-key PICKORA_GIPHY_KEY=test-giphy-key start_program
+wait_for 150 picker_shown || true
+wait_for 30 active_is_picker || true
+xdotool key ctrl+Tab
+sleep 2
+clear_clipboard
+xdotool type --delay 60 cat
+sleep 3
+import -window root "$artifacts/windows-gif-tab.png"
+xdotool key Down Return
+clipboard_has_gif() { xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx image/gif; }
+check "a GIF pick puts the GIF on the clipboard" wait_for 100 clipboard_has_gif
+first=$(grep -o 'GET /media/[0-9]*\.gif' "$work/requests.log" | head -1 | cut -d' ' -f2)
+python3 -c 'import sys, urllib.request; sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1]).read())' \
+  "http://127.0.0.1:$port$first" >"$work/first.gif" 2>/dev/null || true
+xclip -selection clipboard -o -t image/gif >"$work/copied.gif" 2>/dev/null || true
+check "the GIF's own bytes, unconverted" bash -c "[[ -s '$work/copied.gif' ]] && grep -q GIF8 '$work/copied.gif'"
+html=$(xclip -selection clipboard -o -t text/html 2>/dev/null | tr -d '\0' || true)
+check "with the HTML fragment of its address" bash -c "[[ '$html' == *'<img src=\"http://127.0.0.1:$port/media/'* ]]"
+stop_program
+
+echo "== the installer"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pickora'
+installed=$(winepath -u "$(windows_path '%LOCALAPPDATA%')\Programs\Pickora")
+set +e
+wine "$installer" /S
+status=$?
+set -e
+check "the silent install ends with 0 ($status)" test "$status" = 0
+check "and puts the program in the user's programs folder" test -f "$installed/pickora.exe"
+check "with Qt's platform plug-in beside it" test -f "$installed/platforms/qwindows.dll"
+wine "$installed/pickora.exe" >/dev/null 2>&1 &
+program_pid=$!
+check "the installed program starts and shows its window" wait_for 150 picker_shown
+stop_program
+uninstaller=$(wine reg query "$uninstall_key" /v QuietUninstallString 2>/dev/null | tr -d '\r' |
+  sed -n 's/.*REG_SZ *"\(.*\)" \/S$/\1/p')
+wine "$uninstaller" /S || true
+uninstalled() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
+check "the silent uninstall takes the entry away" wait_for 300 uninstalled
+check "and leaves no program file" bash -c "! { [[ -d '$installed' ]] && [[ -n \$(find '$installed' -type f) ]]; }"
+check "the Run value is gone" bash -c "! wine reg query '$run_key' /v pickora >/dev/null 2>&1"
+check "the settings stay" test -d "$settings"
 
 stop_program
 echo "$failures failed"
