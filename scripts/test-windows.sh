@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Cross-builds the Win32 runner and the Windows cores of the plug-ins with mingw-w64 and runs
-# their tests under Wine, on a Wine prefix inside the build folder and a display of its own.
+# The Windows product under Wine, on a Wine prefix inside the build folder and a display of its
+# own. First the Win32 runner and the Windows cores of the plug-ins, cross-built with mingw-w64
+# against a stub engine (no Qt needed); then the real product, cross-built against Qt for Windows
+# (scripts/build-windows.sh, which needs the native build's tools in build/), through the journeys
+# of tests/windows_bundle from its deployed folder and its installer.
 #   scripts/test-windows.sh [build folder [ctest options]]     (default: build-windows)
 # e.g. scripts/test-windows.sh build-windows -V -R system
+# PICKORA_WINDOWS_PRODUCT=0 leaves the real product out; the ctest options apply to both.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-windows}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
+product_build=$build-qt
 
 cmake -S "$root/cross-windows" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cross-windows/toolchain-mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j 2
+if [[ ${PICKORA_WINDOWS_PRODUCT:-1} != 0 ]]; then
+  product_started=$SECONDS
+  "$root/scripts/build-windows.sh" "$product_build" "$root/build"
+  echo "test-windows: the product built in $((SECONDS - product_started)) s"
+fi
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko prompts: nothing here needs .NET or an HTML engine.
@@ -48,3 +58,6 @@ wineboot >/dev/null 2>&1 || true # the desktop process, ready before the first t
 
 # The tests share the display, the clipboard and the registry: one at a time.
 ctest --test-dir "$build" --output-on-failure -j 1 "${@:2}"
+if [[ ${PICKORA_WINDOWS_PRODUCT:-1} != 0 ]]; then
+  ctest --test-dir "$product_build" --output-on-failure -j 1 "${@:2}"
+fi

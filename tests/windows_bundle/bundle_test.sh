@@ -203,6 +203,22 @@ html=$(xclip -selection clipboard -o -t text/html 2>/dev/null | tr -d '\0' || tr
 check "with the HTML fragment of its address" bash -c "[[ '$html' == *'<img src=\"http://127.0.0.1:$port/media/'* ]]"
 stop_program
 
+echo "== at DPI 144"
+rm -rf "$settings"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+start_program
+check "the window appears" wait_for 150 picker_shown
+window=$(picker_window)
+sleep 1.5
+import -window root "$artifacts/windows-dpi-144.png"
+read -r width height _ _ < <(geometry "$window")
+check "the first size is scaled by one and a half, 1080 x 720 (${width} x ${height})" \
+  test "$width" = 1080 -a "$height" = 720
+colours=$(colours_in "$window" "$artifacts/windows-dpi-144.png")
+check "the emoji pictures are drawn ($colours colours)" test "$colours" -gt 1000
+stop_program
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+
 echo "== the installer"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pickora'
 installed=$(winepath -u "$(windows_path '%LOCALAPPDATA%')\Programs\Pickora")
