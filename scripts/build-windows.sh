@@ -16,5 +16,5 @@ qt=$("$root/scripts/windows-qt/build-qt.sh")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$qt/mingw-w64-qt.toolchain.cmake" -DCMAKE_PREFIX_PATH="$qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DPICKORA_HOST_TOOLS_DIR="$native/tools" -DPICKORA_BENCHMARKS=OFF >/dev/null
+  -DPICKORA_HOST_TOOLS_DIR="$native/tools" >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -53,13 +53,13 @@ start_program() { # start_program [arguments...]
   wine "$bundle/pickora.exe" "$@" >"$work/program.out" 2>&1 &
   program_pid=$!
 }
+# The started "wine" is a launcher: the Windows process is found by its name.
+program_gone() { ! pgrep -f '[p]ickora\.exe' >/dev/null; }
 stop_program() {
-  if [[ -n $program_pid ]]; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  pkill -f '[p]ickora\.exe' || true
+  if [[ -n $program_pid ]]; then wait "$program_pid" 2>/dev/null || true; fi
   program_pid=
-  wait_for 50 picker_hidden || true
+  wait_for 50 program_gone || true
 }
 # Stored settings as the program writes them: a CBOR map of one key.
 preset() { # preset <key> <true|false>
