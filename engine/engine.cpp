@@ -37,8 +37,14 @@ class EngineView : public QWidget {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-#if !defined(_WIN32)
-        // On Windows the view is a child window, which cannot be see-through.
+#if defined(_WIN32)
+        // On Windows the view is a child window, which cannot be see-through: what the app leaves
+        // transparent shows black, as it would over a dark desktop, rather than the style's grey.
+        QPalette background = palette();
+        background.setColor(QPalette::Window, Qt::black);
+        setPalette(background);
+        setAutoFillBackground(true);
+#else
         setAttribute(Qt::WA_TranslucentBackground);
 #endif
     }

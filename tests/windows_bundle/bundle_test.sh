@@ -78,6 +78,11 @@ colours_in() { # colours_in <window> <screenshot>
   read -r width height x y < <(geometry "$1")
   convert "$2" -crop "${width}x${height}+${x}+${y}" +repage -format %k info:
 }
+# Waits for the pictures (they load after the first frame), then keeps the screenshot.
+pictures_drawn() { # pictures_drawn <window> <screenshot>
+  import -window root "$2"
+  (($(colours_in "$1" "$2") > 1000))
+}
 
 # Wine sees keys only while one of its windows has the focus, so Notepad stands for "another
 # program" throughout; the hot key is pressed over it.
@@ -96,13 +101,10 @@ rm -rf "$settings"
 start_program
 check "the window appears" wait_for 150 picker_shown
 window=$(picker_window)
-sleep 1.5 # the pictures load after the first frame
-import -window root "$artifacts/windows-first-start.png"
+check "the emoji pictures are drawn" wait_for 100 pictures_drawn "$window" "$artifacts/windows-first-start.png"
 read -r width height _ _ < <(geometry "$window")
 check "the window has the product's first size, 720 x 480 at DPI 96 (${width} x ${height})" \
   test "$width" = 720 -a "$height" = 480
-colours=$(colours_in "$window" "$artifacts/windows-first-start.png")
-check "the emoji pictures are drawn ($colours colours)" test "$colours" -gt 1000
 check "the window has the focus" wait_for 30 active_is_picker
 
 echo "== a pick"
@@ -209,13 +211,10 @@ wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/
 start_program
 check "the window appears" wait_for 150 picker_shown
 window=$(picker_window)
-sleep 1.5
-import -window root "$artifacts/windows-dpi-144.png"
+check "the emoji pictures are drawn" wait_for 100 pictures_drawn "$window" "$artifacts/windows-dpi-144.png"
 read -r width height _ _ < <(geometry "$window")
 check "the first size is scaled by one and a half, 1080 x 720 (${width} x ${height})" \
   test "$width" = 1080 -a "$height" = 720
-colours=$(colours_in "$window" "$artifacts/windows-dpi-144.png")
-check "the emoji pictures are drawn ($colours colours)" test "$colours" -gt 1000
 stop_program
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 
