@@ -39,6 +39,9 @@ cleanup() {
   done
 }
 trap cleanup EXIT
+# A Wine left running on this prefix from an earlier run would keep its own display.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 
 display_file="$build/display"
 Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$display_file" 2>/dev/null &

@@ -18,19 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() { # check <description> <command...>
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-wait_for() { # wait_for <tenths of a second> <command...>
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-windows_variable() { wine cmd /c echo "%$1%" | tr -d '\r'; }
+source "$(dirname "$0")/checks.sh"
 reg_value() { # reg_value <key> <name>: the value's data, as reg prints it
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^    $2    REG_[A-Z_]*    //p"
 }

@@ -17,18 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() { # check <description> <command...>
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-wait_for() { # wait_for <tenths of a second> <command...>
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/checks.sh"
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
 echo "== start at login"

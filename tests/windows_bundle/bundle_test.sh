@@ -22,22 +22,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() { # check <description> <command...>
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-wait_for() { # wait_for <tenths of a second> <command...>
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-windows_path() { wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
+source "$(dirname "$0")/../windows/checks.sh"
 
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
-settings=$(winepath -u "$(windows_path '%APPDATA%')")/pickora
+settings=$(winepath -u "$(windows_variable APPDATA)")/pickora
 pizza=$'\xF0\x9F\x8D\x95'
 
 picker_window() { xdotool search --onlyvisible --classname pickora.exe 2>/dev/null | head -1; }
@@ -96,15 +84,20 @@ focus_notepad() {
   sleep 0.3
 }
 
+# A start with no settings: the window, its pictures and its first size (logical 720 x 480).
+first_start() { # first_start <expected width> <expected height> <screenshot>
+  rm -rf "$settings"
+  start_program
+  check "the window appears" wait_for 150 picker_shown
+  local window width height
+  window=$(picker_window)
+  check "the emoji pictures are drawn" wait_for 100 pictures_drawn "$window" "$artifacts/$3"
+  read -r width height _ _ < <(geometry "$window")
+  check "the window has its first size, $1 x $2 (${width} x ${height})" test "$width" = "$1" -a "$height" = "$2"
+}
+
 echo "== first start"
-rm -rf "$settings"
-start_program
-check "the window appears" wait_for 150 picker_shown
-window=$(picker_window)
-check "the emoji pictures are drawn" wait_for 100 pictures_drawn "$window" "$artifacts/windows-first-start.png"
-read -r width height _ _ < <(geometry "$window")
-check "the window has the product's first size, 720 x 480 at DPI 96 (${width} x ${height})" \
-  test "$width" = 720 -a "$height" = 480
+first_start 720 480 windows-first-start.png
 check "the window has the focus" wait_for 30 active_is_picker
 
 echo "== a pick"
@@ -130,7 +123,7 @@ check "and keeps the window" picker_shown
 
 echo "== start at login"
 check "the Run value holds the program's own path" bash -c \
-  "wine reg query '$run_key' /v pickora 2>/dev/null | tr -d '\r' | grep -qF '\"$(windows_path "$(winepath -w "$bundle/pickora.exe")")\" --headless'"
+  "wine reg query '$run_key' /v pickora 2>/dev/null | tr -d '\r' | grep -qF '\"$(winepath -w "$bundle/pickora.exe")\" --headless'"
 xdotool key ctrl+comma
 sleep 0.8
 import -window root "$artifacts/windows-settings.png"
@@ -206,21 +199,14 @@ check "with the HTML fragment of its address" bash -c "[[ '$html' == *'<img src=
 stop_program
 
 echo "== at DPI 144"
-rm -rf "$settings"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-start_program
-check "the window appears" wait_for 150 picker_shown
-window=$(picker_window)
-check "the emoji pictures are drawn" wait_for 100 pictures_drawn "$window" "$artifacts/windows-dpi-144.png"
-read -r width height _ _ < <(geometry "$window")
-check "the first size is scaled by one and a half, 1080 x 720 (${width} x ${height})" \
-  test "$width" = 1080 -a "$height" = 720
+first_start 1080 720 windows-dpi-144.png
 stop_program
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 
 echo "== the installer"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pickora'
-installed=$(winepath -u "$(windows_path '%LOCALAPPDATA%')\Programs\Pickora")
+installed=$(winepath -u "$(windows_variable LOCALAPPDATA)\Programs\Pickora")
 set +e
 wine "$installer" /S
 status=$?
@@ -242,5 +228,4 @@ check "the Run value is gone" bash -c "! wine reg query '$run_key' /v pickora >/
 check "the settings stay" test -d "$settings"
 
 stop_program
-echo "$failures failed"
-((failures == 0))
+exit $((failures > 0))
