@@ -7,18 +7,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <QWidget>
-#include <cstdlib>
-
-#include <QLoggingCategory>
-
-#if defined(_WIN32)
 #include <QWindow>
-#endif
+
+#include <cstdlib>
 
 using pickora::engine::AppContext;
 using pickora::engine::MessageChannel;
