@@ -10,15 +10,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <QWidget>
+#include <QWindow>
+
 #include <cstdlib>
 
 #include <QLoggingCategory>
-
-#if defined(_WIN32)
-#include <QWindow>
-#endif
 
 using pickora::engine::AppContext;
 using pickora::engine::MessageChannel;
