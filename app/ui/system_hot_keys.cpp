@@ -59,12 +59,14 @@ bool SystemHotKeys::retryTaken(const ShortcutTable& table) {
         const PickoraShortcutDef* def = table.find(action);
         const std::optional<HotKeyDefinition> definition =
             def ? def->toHotKeyDefinition(keyboardLayoutService().current()) : std::nullopt;
-        std::shared_ptr<HotKey> hotKey = definition ? registerHotKey(action, *definition, context_.data()) : nullptr;
+        std::shared_ptr<HotKey> hotKey =
+            definition ? registerHotKey(action, *definition, context_.data()) : nullptr;
         if (!hotKey) {
             ++it;
             continue;
         }
-        qCInfo(lcShortcuts).noquote() << QStringLiteral("the hot key of \"%1\" is held now").arg(shortcutLabel(action));
+        qCInfo(lcShortcuts).noquote()
+            << QStringLiteral("the hot key of \"%1\" is held now").arg(shortcutLabel(action));
         hotKeys_[action] = std::move(hotKey);
         it = taken_.erase(it);
         held = true;

@@ -22,8 +22,8 @@ QCoro::Task<QString> commit(QPointer<QWidget> context, PickoraShortcuts action,
                             PickoraShortcutDef definition) {
     if (!context) co_return QString();
     // Of two actions on one combination only one would ever fire.
-    if (const std::optional<PickoraShortcuts> user = shortcutNotifier().table().userOf(
-            definition, action, keyboardLayoutService().current()))
+    if (const std::optional<PickoraShortcuts> user =
+            shortcutNotifier().table().userOf(definition, action, keyboardLayoutService().current()))
         co_return KeyboardShortcutsPage::tr("%1 is already used by \"%2\"")
             .arg(joinedLabels(definition), shortcutLabel(*user));
     const ShortcutUpdate outcome =
@@ -79,7 +79,8 @@ void KeyboardShortcutsPage::rebuild() {
         // Until the stored table has been read the combination is not known.
         QString combination = notifier.isLoaded() ? joinedLabels(definition) : tr("Calculating...");
         // A hot key the system refused does not fire: say so rather than list it as working.
-        if (notifier.isHotKeyTaken(action)) combination = tr("%1 (taken by another program)").arg(combination);
+        if (notifier.isHotKeyTaken(action))
+            combination = tr("%1 (taken by another program)").arg(combination);
         row->setTrailingText(combination);
         const PickoraShortcuts rowAction = action;
         connect(row, &QAbstractButton::clicked, this, [this, rowAction] { pick(rowAction); });
