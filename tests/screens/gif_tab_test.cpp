@@ -446,7 +446,7 @@ TEST_F(GifTabTest, WhenBothServicesFailThePlaceholdersGiveWayAndRetryFetchesAgai
     EXPECT_FALSE(tab->failureLine(GifService::giphy)->isVisible());
 }
 
-TEST_F(GifTabTest, AFailedSearchSaysSoOverTheFeaturedList) {
+TEST_F(GifTabTest, ASearchOneServiceFailsSaysSoBesideTheOthersResults) {
     open();
     ASSERT_TRUE(waitUntil([&] { return shown().size() == 20; }));
     services.tenorDown = true;

@@ -99,8 +99,8 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
     connect(text_, &DebouncedText::committed, queries_, &GifSearch::build);
     connect(queries_, &GifSearch::built, this, [this] {
         waypoint_->setPresent(!results_->loading() && results_->rowCount() > 0);
-        tenorFailure_.line->setVisible(queries_->failed(GifService::tenor));
-        giphyFailure_.line->setVisible(queries_->failed(GifService::giphy));
+        if (tenorFailure_.line) tenorFailure_.line->setVisible(queries_->failed(GifService::tenor));
+        if (giphyFailure_.line) giphyFailure_.line->setVisible(queries_->failed(GifService::giphy));
         followView();
     });
     connect(queries_, &GifSearch::restarting, this, [this] { grid_->verticalScrollBar()->setValue(0); });
