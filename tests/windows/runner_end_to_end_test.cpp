@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -187,7 +188,10 @@ TEST(RunnerTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
         RunnerProcess runner(c.commandLine);
         ASSERT_TRUE(runner.started());
         EXPECT_EQ(runner.exitCode(), c.exitCode);
-        EXPECT_EQ(runner.errors().rfind(c.output, 0), 0u) << runner.errors();
+        // Standard output and error are text streams: their line ends are CR LF.
+        std::string output = runner.errors();
+        output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
         EXPECT_EQ(linesStartingWith(runner.log(), "EngineCreate ").size(), 0u) << "the engine was started";
     }
 }
