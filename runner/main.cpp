@@ -1,5 +1,6 @@
 // The program the user starts: describes the bundle to the engine, creates the host window and
 // runs the event loop until the system closes the window.
+#include "command_line.h"
 #include "host_window.h"
 #include "single_instance.h"
 #include "utf8.h"
@@ -9,6 +10,7 @@
 #include <QIcon>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +32,21 @@ int main(int argc, char** argv) {
     // -style, -platform, ...) out of the list and act on them, so it sees only the program's path.
     // The display platform comes from the environment (QT_QPA_PLATFORM), as usual.
     const std::vector<std::string> arguments = entryArguments(argc, argv);
+    // Answered before anything starts, and without a word to a running program.
+    switch (const pickora::runner::CommandLine line = pickora::runner::readCommandLine(arguments);
+            line.request) {
+    case pickora::runner::CommandLineRequest::help:
+        std::fputs(pickora::runner::usageText().c_str(), stdout);
+        return 0;
+    case pickora::runner::CommandLineRequest::version:
+        std::fputs(pickora::runner::versionText(PICKORA_VERSION).c_str(), stdout);
+        return 0;
+    case pickora::runner::CommandLineRequest::usageError:
+        std::fputs(pickora::runner::unknownOptionText(line.unknownOption).c_str(), stderr);
+        return pickora::runner::kUsageErrorStatus;
+    case pickora::runner::CommandLineRequest::run:
+        break;
+    }
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     // Hiding the window must not end the program; only the system's close command does.

@@ -62,7 +62,15 @@ QString describe(const std::exception_ptr& error) {
     }
 }
 
+// Without a key the service is not asked: its answer would only be a refusal, or a failed host
+// lookup where the services cannot be reached, neither of which says what is wrong.
+Outcome unkeyed(const char* service, const char* variable) {
+    return {{},
+            QStringLiteral("%1: no key is set (%2)").arg(QLatin1String(service), QLatin1String(variable))};
+}
+
 QCoro::Task<Outcome> fromTenor(QString query) {
+    if (pickora::Env::tenor().isEmpty()) co_return unkeyed("tenor", "PICKORA_TENOR_KEY");
     Outcome out;
     std::exception_ptr error;
     try {
@@ -81,6 +89,7 @@ QCoro::Task<Outcome> fromTenor(QString query) {
 }
 
 QCoro::Task<Outcome> fromGiphy(QString query) {
+    if (pickora::Env::giphy().isEmpty()) co_return unkeyed("giphy", "PICKORA_GIPHY_KEY");
     Outcome out;
     std::exception_ptr error;
     try {

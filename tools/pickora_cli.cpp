@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kUsage = R"(Usage: pickora-cli COMMAND [ARGUMENTS]
 
 Commands:
-  emoji [--json] [--skin-tone TONE] QUERY
+  emoji [--json] [--skin-tone=TONE] QUERY
                             The emoji ranked against QUERY, best first. One line per emoji:
                             score, emoji, description and first alias, separated by tabs
                             (the score is empty for the empty query, which lists the whole table).
@@ -41,9 +41,11 @@ Commands:
                             the exit status is 1; the other service's GIFs are still printed.
   --help                    This text.
 
-Arguments are UTF-8. Exit status: 0 on success, 1 when a GIF service failed, 2 on a usage
+Options may stand before or after the texts; "--" ends them, so that a text may start with a
+dash (pickora-cli emoticon -- -_-). Arguments are UTF-8. Exit status: 0 on success, 1 when a GIF service failed, 2 on a usage
 error or invalid UTF-8. The gif command reads PICKORA_TENOR_KEY, PICKORA_GIPHY_KEY,
-PICKORA_TENOR_BASE_URL and PICKORA_GIPHY_BASE_URL as the program does.
+PICKORA_TENOR_BASE_URL and PICKORA_GIPHY_BASE_URL as the program does; a service without a key
+is not asked, and its line says so.
 )";
 
 struct UsageError {
@@ -65,39 +67,72 @@ nlohmann::ordered_json words(std::span<const std::u16string_view> list) {
     return out;
 }
 
-// The command's arguments after its name: an optional --json flag, then exactly `count` texts.
+// The command's arguments after its name. Every command reads them the same way: options may
+// stand anywhere before "--", after which everything is a text (so that a query may start with a
+// dash); an option the command does not take is a usage error, never a query.
 struct Arguments {
     bool json = false;
+    std::optional<std::string_view> skinTone;
     std::vector<std::u16string> texts;
 };
 
-Arguments parse(const std::vector<std::string_view>& args, size_t count, bool allowJson) {
+// Asked for with --help or -h, in any command.
+struct HelpRequested {};
+
+struct Accepted {
+    bool json = false;
+    bool skinTone = false;
+};
+
+Arguments parse(const std::vector<std::string_view>& args, size_t count, Accepted accepted) {
     Arguments out;
-    size_t i = 0;
-    if (allowJson && i < args.size() && args[i] == "--json") out.json = true, ++i;
-    if (args.size() - i < count) throw UsageError{"missing argument"};
-    if (args.size() - i > count) throw UsageError{"too many arguments"};
-    for (; i < args.size(); ++i) {
-        auto text = fromUtf8(args[i]);
+    std::vector<std::string_view> texts;
+    bool optionsEnd = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        // A lone "-" is a text, as it is to most programs.
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            texts.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--help" || arg == "-h") {
+            throw HelpRequested{};
+        } else if (accepted.json && arg == "--json") {
+            out.json = true;
+        } else if (accepted.skinTone && (arg == "--skin-tone" || arg.starts_with("--skin-tone="))) {
+            if (arg == "--skin-tone") {
+                if (i + 1 == args.size()) throw UsageError{"--skin-tone needs a tone"};
+                out.skinTone = args[++i];
+            } else {
+                out.skinTone = arg.substr(std::strlen("--skin-tone="));
+            }
+        } else {
+            const std::string name(arg.substr(0, arg.find('=')));
+            throw UsageError{"unknown option '" + name +
+                             "' (see --help; put -- before a text that starts with -)"};
+        }
+    }
+    if (texts.size() < count) throw UsageError{"missing argument"};
+    if (texts.size() > count) throw UsageError{"too many arguments"};
+    for (const std::string_view arg : texts) {
+        auto text = fromUtf8(arg);
         if (!text) throw UsageError{"argument is not valid UTF-8"};
         out.texts.push_back(std::move(*text));
     }
     return out;
 }
 
-int emoji(std::vector<std::string_view> args) {
+int emoji(const std::vector<std::string_view>& args) {
+    const Arguments a = parse(args, 1, {.json = true, .skinTone = true});
     pickora::SkinTone tone = pickora::SkinTone::none;
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (*it != "--skin-tone") continue;
-        if (it + 1 == args.end()) throw UsageError{"--skin-tone needs a tone"};
-        const auto named = pickora::skinToneFromName(*(it + 1));
+    if (a.skinTone) {
+        const auto named = pickora::skinToneFromName(*a.skinTone);
         if (!named)
             throw UsageError{"unknown skin tone (none, light, medium-light, medium, medium-dark, dark)"};
         tone = *named;
-        args.erase(it, it + 2);
-        break;
     }
-    const Arguments a = parse(args, 1, true);
     const auto shown = [tone](const pickora::EmojiEntry& e) {
         return toUtf8(e.skinTones ? pickora::applySkinTone(e.emoji, tone) : std::u16string(e.emoji));
     };
@@ -150,21 +185,25 @@ int main(int argc, char** argv) {
         const std::string_view command = args[0];
         const std::vector<std::string_view> rest(args.begin() + 1, args.end());
         if (command == "emoji") return emoji(rest);
-        if (command == "emoticon") return emoticon(parse(rest, 1, true));
+        if (command == "emoticon") return emoticon(parse(rest, 1, {.json = true}));
         if (command == "gif") {
-            const auto a = parse(rest, 1, true);
+            const auto a = parse(rest, 1, {.json = true});
             return gifCommand(a.json, a.texts[0]);
         }
         if (command == "score") {
-            const auto a = parse(rest, 2, false);
+            const auto a = parse(rest, 2, {});
             std::cout << pickora::similarityScore(a.texts[0], a.texts[1]) << '\n';
             return 0;
         }
         if (command == "twemoji-key") {
-            std::cout << pickora::twemojiKey(parse(rest, 1, false).texts[0]) << '\n';
+            std::cout << pickora::twemojiKey(parse(rest, 1, {}).texts[0]) << '\n';
             return 0;
         }
+        if (command.starts_with("-")) parse({command}, 0, {}); // an unknown option: its usage error
         throw UsageError{"unknown command '" + std::string(command) + "' (see --help)"};
+    } catch (const HelpRequested&) {
+        std::cout << kUsage;
+        return 0;
     } catch (const UsageError& e) {
         std::cerr << "pickora-cli: " << e.message << '\n';
         return 2;

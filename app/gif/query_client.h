@@ -64,6 +64,9 @@ class PagedQueryBase : public QObject {
     virtual bool hasNextPage() const = 0;
     // Operations whose answer has not arrived yet.
     int fetching() const { return fetching_; }
+    // Whether the latest page asked for failed after every attempt (the service could not be
+    // reached, or refused), and nothing is being fetched now. A later answer clears it.
+    bool failed() const { return failed_ && fetching_ == 0; }
 
   signals:
     // Any change of state: an operation started, a page or an error arrived.
@@ -77,6 +80,7 @@ class PagedQueryBase : public QObject {
     const QuerySettings& settings_;
     QSet<QObject*> watchers_;
     int fetching_ = 0;
+    bool failed_ = false;
     bool starting_ = false; // an operation is being started: further starts do nothing
     quint64 lastTag_ = 0;
 };
@@ -227,6 +231,7 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
             if (!error) {
                 finish(position);
                 if (!current) co_return; // an older operation's answer: dropped
+                failed_ = false;
                 Entry& e = entryFor(position);
                 e.data = std::move(data);
                 e.error = nullptr;
@@ -239,6 +244,7 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
             if (!recorded && settings_.reportError) settings_.reportError(key_, error);
             if (!current || attempt >= settings_.attempts) {
                 finish(position);
+                if (current) failed_ = true;
                 if (current && recorded) {
                     Entry& e = entryFor(position);
                     e.error = error;

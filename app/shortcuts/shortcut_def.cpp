@@ -134,6 +134,30 @@ QStringList PickoraShortcutDef::keyLabels(const KeyboardLayout& layout) const {
     return labels;
 }
 
+bool PickoraShortcutDef::sameCombination(const PickoraShortcutDef& other, const KeyboardLayout& layout,
+                                         bool asHotKey) const {
+    if (*this == other) return true;
+    // A logical key and a key position meet through the layout.
+    const std::optional<KeyChord> chord = toKeyChord(layout), otherChord = other.toKeyChord(layout);
+    if (chord && otherChord && *chord == *otherChord) return true;
+    if (!asHotKey) return false;
+    // The hot key's grab takes the key position whatever it types: Ctrl+Shift+? is Ctrl+Shift+/.
+    const std::optional<HotKeyDefinition> hotKey = toHotKeyDefinition(layout),
+                                          otherHotKey = other.toHotKeyDefinition(layout);
+    return hotKey && otherHotKey && *hotKey == *otherHotKey;
+}
+
+std::optional<PickoraShortcuts> ShortcutTable::userOf(const PickoraShortcutDef& definition,
+                                                      PickoraShortcuts except,
+                                                      const KeyboardLayout& layout) const {
+    for (const auto& [action, entry] : entries_) {
+        const bool asHotKey =
+            shortcutType(action) == ShortcutType::system || shortcutType(except) == ShortcutType::system;
+        if (action != except && entry.sameCombination(definition, layout, asHotKey)) return action;
+    }
+    return std::nullopt;
+}
+
 const PickoraShortcutDef* ShortcutTable::find(PickoraShortcuts action) const {
     for (const Entry& entry : entries_) {
         if (entry.first == action) return &entry.second;

@@ -58,6 +58,10 @@ struct PickoraShortcutDef {
     // The texts that show the combination: "Ctrl", "Shift", "Alt", "Meta" as set, then the key's
     // label, or "Unknown" when the layout has no logical key for it.
     QStringList keyLabels(const KeyboardLayout& layout) const;
+    // Whether both fire on the same key press under `layout`: the same logical key with the same
+    // modifiers, or, where one of them is a system-wide hot key (`asHotKey`), which takes a key
+    // position, the same position with the same modifiers.
+    bool sameCombination(const PickoraShortcutDef& other, const KeyboardLayout& layout, bool asHotKey) const;
 };
 
 // The shortcut table: one definition per action, in the order the actions were first put in.
@@ -73,6 +77,10 @@ class ShortcutTable {
     // Replaces the action's definition in its place, or adds it at the end.
     void set(PickoraShortcuts action, const PickoraShortcutDef& definition);
     bool contains(PickoraShortcuts action) const { return find(action) != nullptr; }
+    // The first action other than `except` whose combination is `definition`'s, if any: two
+    // actions on one combination leave one of them never firing.
+    std::optional<PickoraShortcuts> userOf(const PickoraShortcutDef& definition, PickoraShortcuts except,
+                                           const KeyboardLayout& layout) const;
 
     // The stored form: a map from each action's index to its definition's map form.
     QCborMap toStored() const;

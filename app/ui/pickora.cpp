@@ -14,6 +14,7 @@
 #include "ui/shared_state.h"
 #include "ui/shortcut_bindings.h"
 #include "ui/shortcut_notifier.h"
+#include "ui/window_event_subscription.h"
 #include "ui/window_size.h"
 #include "window_manager/window_manager.h"
 
@@ -60,6 +61,10 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
     // The in-window shortcuts follow the shortcut table; the system-wide ones are registered once.
     new ShortcutBindings(this);
     shortcutNotifier().initialize(this); // started, not awaited
+    // A hot key another program held at the start may be free by now.
+    new WindowEventSubscription(this, {.onWindowEvent = [](const QString& name) {
+                                    if (name == QLatin1String("show")) shortcutNotifier().retryTakenHotKeys();
+                                }});
 }
 
 Pickora::~Pickora() = default;

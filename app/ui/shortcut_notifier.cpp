@@ -97,6 +97,7 @@ QCoro::Task<> ShortcutNotifier::initialize(QWidget* context) {
     if (!loaded_) co_await qCoro(this, &ShortcutNotifier::loaded);
     if (!self) co_return;
     hotKeys_.registerAll(table_, target.data());
+    emit hotKeysChanged();
 }
 
 QCoro::Task<ShortcutUpdate>
@@ -110,6 +111,10 @@ ShortcutNotifier::updateShortcut(PickoraShortcuts action, PickoraShortcutDef def
     copy.set(action, definition);
     const bool saved = co_await setTable(std::move(copy));
     co_return saved ? ShortcutUpdate::applied : ShortcutUpdate::notSaved;
+}
+
+void ShortcutNotifier::retryTakenHotKeys() {
+    if (hotKeys_.retryTaken(table_)) emit hotKeysChanged();
 }
 
 std::shared_ptr<HotKey> ShortcutNotifier::hotKey(PickoraShortcuts action) const {

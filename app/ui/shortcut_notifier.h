@@ -43,9 +43,15 @@ class ShortcutNotifier : public QObject {
 
     // The registered hot key of each system-wide action that has one.
     std::shared_ptr<HotKey> hotKey(PickoraShortcuts action) const;
+    // Whether the system refused the action's hot key (another program holds the combination),
+    // so that it does not fire.
+    bool isHotKeyTaken(PickoraShortcuts action) const { return hotKeys_.isTaken(action); }
+    // Tries the taken hot keys again; `hotKeysChanged` tells when one is held now.
+    void retryTakenHotKeys();
 
   signals:
     void changed();
+    void hotKeysChanged();
     void loaded();
 
   private:

@@ -26,6 +26,7 @@ SystemHotKeys::~SystemHotKeys() {
 }
 
 void SystemHotKeys::registerAll(const ShortcutTable& table, QWidget* context) {
+    context_ = context;
     for (PickoraShortcuts action : kPickoraShortcuts) {
         if (shortcutType(action) != ShortcutType::system) continue;
         const PickoraShortcutDef* def = table.find(action);
@@ -42,12 +43,35 @@ void SystemHotKeys::registerAll(const ShortcutTable& table, QWidget* context) {
         if (auto hotKey = registerHotKey(action, *definition, context)) {
             hotKeys_[action] = std::move(hotKey);
         } else {
+            taken_.insert(action);
             qCWarning(lcShortcuts).noquote()
                 << QStringLiteral("the hot key \"%1\" (%2) could not be registered")
                        .arg(shortcutLabel(action),
                             def->keyLabels(keyboardLayoutService().current()).join(" + "));
         }
     }
+}
+
+bool SystemHotKeys::retryTaken(const ShortcutTable& table) {
+    bool held = false;
+    for (auto it = taken_.begin(); it != taken_.end();) {
+        const PickoraShortcuts action = *it;
+        const PickoraShortcutDef* def = table.find(action);
+        const std::optional<HotKeyDefinition> definition =
+            def ? def->toHotKeyDefinition(keyboardLayoutService().current()) : std::nullopt;
+        std::shared_ptr<HotKey> hotKey =
+            definition ? registerHotKey(action, *definition, context_.data()) : nullptr;
+        if (!hotKey) {
+            ++it;
+            continue;
+        }
+        qCInfo(lcShortcuts).noquote()
+            << QStringLiteral("the hot key of \"%1\" is held now").arg(shortcutLabel(action));
+        hotKeys_[action] = std::move(hotKey);
+        it = taken_.erase(it);
+        held = true;
+    }
+    return held;
 }
 
 ShortcutUpdate SystemHotKeys::replace(PickoraShortcuts action, const PickoraShortcutDef& definition,
@@ -71,6 +95,7 @@ ShortcutUpdate SystemHotKeys::replace(PickoraShortcuts action, const PickoraShor
     }
     std::shared_ptr<HotKey> old = std::exchange(hotKeys_[action], std::move(hotKey));
     if (old) old->dispose();
+    taken_.erase(action);
     return ShortcutUpdate::applied;
 }
 

@@ -3,10 +3,12 @@
 #include "shortcuts/hot_key.h"
 #include "shortcuts/shortcut_def.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <map>
 #include <memory>
-
-class QWidget;
+#include <set>
 
 namespace pickora {
 
@@ -33,9 +35,15 @@ class SystemHotKeys {
     ~SystemHotKeys();
 
     // Registers the hot key of each system-wide action of `table`, in the table's order. One with
-    // no key under the current layout stops the registration there; a refused one is reported
-    // and skipped.
+    // no key under the current layout stops the registration there; a refused one is reported,
+    // skipped and remembered as taken.
     void registerAll(const ShortcutTable& table, QWidget* context);
+    // Tries the taken hot keys of `table` again, with the context of `registerAll`: another
+    // program may have let go of them. Answers whether one is now held.
+    bool retryTaken(const ShortcutTable& table);
+    // Whether the system refused the action's hot key and none of the action's is held: its
+    // combination does not fire.
+    bool isTaken(PickoraShortcuts action) const { return taken_.contains(action); }
     // Registers `definition` for `action` in place of its present hot key. The new one is taken
     // first, and the old one let go only once the new one is held, so a refusal keeps the old
     // one working. Answers `applied`, `noPhysicalKey` or `hotKeyRefused`.
@@ -46,6 +54,8 @@ class SystemHotKeys {
 
   private:
     std::map<PickoraShortcuts, std::shared_ptr<HotKey>> hotKeys_;
+    std::set<PickoraShortcuts> taken_;
+    QPointer<QWidget> context_;
 };
 
 } // namespace pickora

@@ -68,6 +68,43 @@ change-the-global-shortcut)
   xdotool key ctrl+alt+period
   stays_hidden "Ctrl+Alt+Period works again after a restart"
   ;;
+hot-key-held-elsewhere-is-taken-once-free)
+  : "${PICKORA_HOLD_KEY:?the program that holds Ctrl+Alt+Period}"
+  start_desktop
+  "$PICKORA_HOLD_KEY" >"$work/hold.out" 2>&1 &
+  holder=$!
+  pids+=("$holder")
+  for _ in $(seq 100); do grep -q held "$work/hold.out" && break; sleep 0.05; done
+  grep -q held "$work/hold.out" || fail "the other program holds nothing: $(cat "$work/hold.out")"
+  start_program
+  id=$(wait_window)
+  xdotool windowactivate --sync "$id"
+  sleep 0.5
+  # The keyboard shortcuts page marks the row (for review).
+  xdotool key ctrl+comma
+  sleep 0.8
+  xdotool key Up Up Return
+  sleep 0.5
+  import -window root "$PICKORA_ARTIFACTS/e2e-hot-key-taken.png"
+  xdotool key Escape
+  wait_until_hidden
+  xdotool key ctrl+alt+period
+  stays_hidden "the combination another program holds reached the program"
+
+  # The other program lets go; the window's next showing (here by a second start) takes it.
+  kill "$holder"
+  wait "$holder" 2>/dev/null || true
+  first=$program
+  start_program
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status"
+  program=$first
+  wait_shown "a second start did not show the window"
+  xdotool key Escape
+  wait_until_hidden
+  xdotool key ctrl+alt+period
+  wait_shown "Ctrl+Alt+Period still does nothing after the other program let go"
+  ;;
 *)
   fail "unknown case $1"
   ;;

@@ -133,17 +133,56 @@ second-start-shows-the-running-window)
   ;;
 toolkit-options-reach-the-program)
   # Options the toolkit knows (here one that would take the next argument as a window title) are
-  # the program's like any other: the second start still sees "--headless" and ends quietly.
+  # not the toolkit's: unknown to the program, they are refused without a word to the running one;
+  # after "--" they reach it like any other text, and the second start still sees "--headless".
   start_active
   first=$program
   xdotool key Escape
   wait_until_hidden
   start_program -qwindowtitle --headless
   wait_exit
+  [[ "$exit_status" == 2 ]] || fail "the second start ended with status $exit_status"
+  start_program --headless -- -qwindowtitle
+  wait_exit
   [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status"
   program=$first
   sleep 0.5
   window_visible && fail "the second start showed the window: its arguments were taken"
+  kill -0 "$first" || fail "the running program ended"
+  ;;
+help-version-and-unknown-options)
+  # Answered before anything starts: no display is needed.
+  status=0
+  "$PICKORA_BUNDLE/pickora" --help >"$work/help.out" 2>"$work/help.err" || status=$?
+  [[ $status == 0 ]] || fail "--help ended with status $status"
+  grep -q '^Usage: pickora' "$work/help.out" || fail "--help printed: $(cat "$work/help.out")"
+  [[ ! -s "$work/help.err" ]] || fail "--help wrote to standard error: $(cat "$work/help.err")"
+  status=0
+  "$PICKORA_BUNDLE/pickora" --version >"$work/version.out" 2>&1 || status=$?
+  [[ $status == 0 ]] || fail "--version ended with status $status"
+  grep -Eqx 'pickora [0-9]+\.[0-9]+\.[0-9]+\+[0-9]+' "$work/version.out" ||
+    fail "--version printed: $(cat "$work/version.out")"
+  for option in --bogus -x --HEADLESS --help=yes; do
+    status=0
+    "$PICKORA_BUNDLE/pickora" "$option" >"$work/bad.out" 2>"$work/bad.err" || status=$?
+    [[ $status == 2 ]] || fail "$option ended with status $status"
+    [[ ! -s "$work/bad.out" ]] || fail "$option wrote to standard output"
+    grep -qF "unknown option '$option'" "$work/bad.err" || fail "$option: $(cat "$work/bad.err")"
+    grep -q '^Usage: pickora' "$work/bad.err" || fail "$option printed no usage"
+  done
+  # Nor does either reach a running program.
+  start_active
+  first=$program
+  xdotool key Escape
+  wait_until_hidden
+  for arguments in --bogus --help --version; do
+    start_program "$arguments"
+    wait_exit
+    [[ "$exit_status" != 0 || "$arguments" != --bogus ]] || fail "$arguments ended with status 0"
+  done
+  program=$first
+  sleep 0.5
+  window_visible && fail "an option answered by the runner showed the running window"
   kill -0 "$first" || fail "the running program ended"
   ;;
 second-headless-start-ends-quietly)

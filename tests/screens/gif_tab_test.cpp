@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -66,10 +68,14 @@ class GifServices {
     }
 
     QByteArray gif = fixture("tiny.gif");
+    // A service that fails every request while set.
+    bool tenorDown = false, giphyDown = false;
 
   private:
     FakeHttpServer::Response answer(const FakeHttpServer::Request& r) {
         if (r.path.startsWith("/media/")) return {200, gif, "image/gif"};
+        if ((tenorDown && r.path.startsWith("/v2/")) || (giphyDown && r.path.startsWith("/v1/")))
+            return {503, "{}"};
         if (r.path == "/v2/featured" || r.path == "/v2/search") {
             const QString text = r.path == "/v2/search" ? r.parameter("q") : QString();
             const QString pos = r.parameter("pos");
@@ -133,8 +139,8 @@ class GifTabTest : public ScreenTest {
         ScreenTest::TearDown();
     }
 
-    GifTab* open(bool keyed = true) {
-        tab = new GifTab(GifSources{&tenor, &giphy, keyed, &images}, &window);
+    GifTab* open(bool keyed = true, const TenorClient* tenorClient = nullptr) {
+        tab = new GifTab(GifSources{tenorClient ? tenorClient : &tenor, &giphy, keyed, &images}, &window);
         window.layout()->addWidget(tab);
         showActive(window, {620, 470});
         return tab;
@@ -394,6 +400,67 @@ TEST_F(GifTabTest, WithoutKeysTheTabSaysSoAndAsksNothing) {
     EXPECT_EQ(tab->keyNotice()->text(), "GIF search needs a Tenor or Giphy key; see the README");
     EXPECT_FALSE(tab->animating());
     EXPECT_TRUE(services.server().requests().isEmpty());
+}
+
+TEST_F(GifTabTest, AServiceThatCannotBeReachedSaysSoInItsLineAndTheOtherStillShows) {
+    // Tenor at a port where nothing listens.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString deadBase = QStringLiteral("http://127.0.0.1:%1/v2").arg(closed.serverPort());
+    closed.close();
+    TenorClient unreachable{QStringLiteral("tk"), QUrl(deadBase), manager};
+    open(true, &unreachable);
+
+    ASSERT_TRUE(waitUntil([&] { return tab->failureLine(GifService::tenor)->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown() == services.giphyPage("", 0); }));
+    EXPECT_FALSE(tab->failureLine(GifService::giphy)->isVisible());
+    EXPECT_TRUE(tab->failureLine(GifService::tenor)
+                    ->findChild<QLabel*>()
+                    ->text()
+                    .startsWith(QStringLiteral("Tenor could not be reached")));
+    EXPECT_EQ(tab->retryButton(GifService::tenor)->text(), QStringLiteral("Retry"));
+}
+
+TEST_F(GifTabTest, WhenBothServicesFailThePlaceholdersGiveWayAndRetryFetchesAgain) {
+    services.tenorDown = services.giphyDown = true;
+    open();
+    ASSERT_TRUE(waitUntil([&] {
+        return tab->failureLine(GifService::tenor)->isVisible() &&
+               tab->failureLine(GifService::giphy)->isVisible();
+    }));
+    EXPECT_FALSE(tab->results()->loading());
+    EXPECT_EQ(tab->results()->rowCount(), 0) << "placeholders or a spinner promise what will not come";
+    EXPECT_TRUE(waitUntil([&] { return !tab->animating(); }));
+
+    // Tenor is back: its retry fetches it again; Giphy's line stays until its own retry.
+    services.tenorDown = services.giphyDown = false;
+    const qsizetype giphyAsked = services.requests("/v1/gifs/trending").size();
+    QTest::mouseClick(tab->retryButton(GifService::tenor), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown() == services.tenorPage("", 0); }));
+    EXPECT_FALSE(tab->failureLine(GifService::tenor)->isVisible());
+    EXPECT_TRUE(tab->failureLine(GifService::giphy)->isVisible());
+    EXPECT_EQ(services.requests("/v1/gifs/trending").size(), giphyAsked);
+
+    QTest::mouseClick(tab->retryButton(GifService::giphy), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown() == services.tenorPage("", 0) + services.giphyPage("", 0); }));
+    EXPECT_FALSE(tab->failureLine(GifService::giphy)->isVisible());
+}
+
+TEST_F(GifTabTest, ASearchOneServiceFailsSaysSoBesideTheOthersResults) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 20; }));
+    services.tenorDown = true;
+    type("cat");
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return tab->failureLine(GifService::tenor)->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown() == services.giphyPage("cat", 0); }));
+    EXPECT_FALSE(tab->failureLine(GifService::giphy)->isVisible());
+
+    services.tenorDown = false;
+    QTest::mouseClick(tab->retryButton(GifService::tenor), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return shown() == services.tenorPage("cat", 0) + services.giphyPage("cat", 0); }));
+    EXPECT_FALSE(tab->failureLine(GifService::tenor)->isVisible());
 }
 
 TEST_F(GifTabTest, AHiddenTabPlaysNothingAndRepaintsNothing) {

@@ -402,6 +402,95 @@ TEST_F(SettingsPagesTest, ARefusedCombinationKeepsTheDialogOpenAndTheOldHotKey) 
     EXPECT_EQ(ShortcutTable::fromStored(config->values.value(QStringLiteral("shortcuts"))), before);
 }
 
+TEST_F(SettingsPagesTest, ACombinationAnotherActionUsesIsRefusedNamingIt) {
+    struct Case {
+        int row;
+        quint64 key;
+        bool control, alt, shift;
+        const char* refusal; // empty: accepted
+    };
+    const Case cases[] = {
+        // The global hot key's physical Period key reached through the logical ".".
+        {2, '.', true, true, false, "Ctrl + Alt + . is already used by \"Open Pickora\""},
+        {1, ',', true, false, false, "Ctrl + , is already used by \"Open Settings\""},
+        {0, kKeyTab, true, false, false, "Ctrl + Tab is already used by \"Switch Tabs\""},
+        // The action's own combination, and another set of modifiers on a used key.
+        {0, '.', true, true, false, ""},
+        {2, '.', true, false, false, ""},
+        {2, kKeyTab, true, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        SCOPED_TRACE(c.key);
+        config->values.clear();
+        ShortcutNotifier& shortcuts = makeNotifier();
+        QCoro::waitFor(shortcuts.initialize(nullptr));
+        const ShortcutTable before = shortcuts.table();
+        KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+        QTest::mouseClick(page->rows()[c.row], Qt::LeftButton);
+        ShortcutPickerDialog* dialog = page->dialog();
+        ASSERT_NE(dialog, nullptr);
+        QSignalSpy done(page, &KeyboardShortcutsPage::pickerDone);
+        dialog->chooseTrigger(c.key);
+        dialog->box("Control")->setChecked(c.control);
+        dialog->box("Alt")->setChecked(c.alt);
+        dialog->box("Shift")->setChecked(c.shift);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (QString(c.refusal).isEmpty()) {
+            ASSERT_TRUE(done.count() == 1 || done.wait(2000));
+            EXPECT_NE(shortcuts.table(), before);
+            continue;
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->messageLabel()->isVisibleTo(dialog));
+        EXPECT_EQ(dialog->messageLabel()->text(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(shortcuts.table(), before);
+        EXPECT_EQ(ShortcutTable::fromStored(config->values.value(QStringLiteral("shortcuts"))), before);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    }
+}
+
+TEST_F(SettingsPagesTest, AHotKeyTakenByAnotherProgramIsMarkedAndTriedAgainWhenThePageOpens) {
+    service.refuse = true;
+    ShortcutNotifier& shortcuts = makeNotifier();
+    QCoro::waitFor(shortcuts.initialize(nullptr));
+    ASSERT_TRUE(shortcuts.isHotKeyTaken(PickoraShortcuts::openPickora));
+    service.calls.clear();
+
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    EXPECT_EQ(service.calls, (QStringList{"create 60 control alt"})) << "opening the page tried nothing";
+    EXPECT_EQ(trailing(page->rows()),
+              (QStringList{"Ctrl + Alt + . (taken by another program)", "Ctrl + Tab", "Ctrl + ,"}));
+    saveArtifact(page, "shortcuts_page_hot_key_taken.png");
+
+    // Freed while the page is shown: a retry (the window shown again) clears the mark at once.
+    service.refuse = false;
+    shortcuts.retryTakenHotKeys();
+    EXPECT_EQ(trailing(page->rows()), (QStringList{"Ctrl + Alt + .", "Ctrl + Tab", "Ctrl + ,"}));
+
+    // A page opened afresh, after the other program took it back, finds it held by us still.
+    service.refuse = true;
+    KeyboardShortcutsPage* again = open(new KeyboardShortcutsPage);
+    EXPECT_EQ(trailing(again->rows()).first(), QStringLiteral("Ctrl + Alt + ."));
+}
+
+TEST_F(SettingsPagesTest, ChoosingANewCombinationForATakenHotKeyClearsTheMark) {
+    service.refuse = true;
+    ShortcutNotifier& shortcuts = makeNotifier();
+    QCoro::waitFor(shortcuts.initialize(nullptr));
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    service.refuse = false;
+    QTest::mouseClick(page->rows()[0], Qt::LeftButton);
+    ShortcutPickerDialog* dialog = page->dialog();
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy done(page, &KeyboardShortcutsPage::pickerDone);
+    dialog->chooseTrigger('e');
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(done.count() == 1 || done.wait(2000));
+    EXPECT_EQ(trailing(page->rows()).first(), QStringLiteral("Ctrl + Alt + E"));
+    EXPECT_FALSE(shortcuts.isHotKeyTaken(PickoraShortcuts::openPickora));
+}
+
 TEST_F(SettingsPagesTest, LatePreselectionNeverOverwritesTheUsersChoice) {
     // No layout yet: the physical Period key has no logical key until one arrives.
     setHotKeyChannel(nullptr);

@@ -206,6 +206,38 @@ TEST_F(ShortcutsTest, WithoutTheNativeServiceNothingIsRegisteredAndTheProgramRun
     EXPECT_EQ(shortcuts.table(), defaultPickoraShortcuts());
 }
 
+TEST_F(ShortcutsTest, AHotKeyTakenAtTheStartIsTriedAgainAtEachShowingOfTheWindow) {
+    service.refuse = true;
+    ShortcutNotifier& shortcuts = makeNotifier();
+    Pickora root;
+    showActive(root);
+    ASSERT_TRUE(waitUntil([&] { return !service.calls.isEmpty(); }));
+    EXPECT_EQ(service.calls, (QStringList{"create 60 control alt"}));
+    EXPECT_TRUE(shortcuts.isHotKeyTaken(PickoraShortcuts::openPickora));
+    EXPECT_FALSE(shortcuts.hotKey(PickoraShortcuts::openPickora));
+
+    // Still held elsewhere: tried, and still marked.
+    fake.windowManager.emitEvent(QStringLiteral("show"));
+    EXPECT_EQ(service.calls.size(), 2);
+    EXPECT_TRUE(shortcuts.isHotKeyTaken(PickoraShortcuts::openPickora));
+
+    // Let go by the other program: the next showing takes it, and it fires.
+    service.refuse = false;
+    fake.windowManager.emitEvent(QStringLiteral("hide"));
+    fake.windowManager.emitEvent(QStringLiteral("show"));
+    EXPECT_FALSE(shortcuts.isHotKeyTaken(PickoraShortcuts::openPickora));
+    const std::shared_ptr<HotKey> hotKey = shortcuts.hotKey(PickoraShortcuts::openPickora);
+    ASSERT_TRUE(hotKey);
+    fake.windowManager.visible = false;
+    service.press(hotKey->handle());
+    EXPECT_TRUE(fake.windowManager.visible);
+
+    // Held now: later showings register nothing more.
+    const qsizetype calls = service.calls.size();
+    fake.windowManager.emitEvent(QStringLiteral("show"));
+    EXPECT_EQ(service.calls.size(), calls);
+}
+
 class InWindowShortcutsTest : public ShortcutsTest {
   protected:
     void SetUp() override {

@@ -14,14 +14,17 @@ struct Run {
     std::string out, err;
 };
 
-// Runs pickora-cli with exactly these arguments (no shell in between).
-Run cli(std::vector<std::string> args) {
+// Runs pickora-cli with exactly these arguments (no shell in between), and these variables set in
+// its environment.
+Run cli(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> environment = {}) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {-1, "", "pipe failed"};
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(outPipe[1], 1), dup2(errPipe[1], 2);
         close(outPipe[0]), close(errPipe[0]);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(PICKORA_CLI)};
         for (auto& a : args)
             argv.push_back(a.data());
@@ -128,6 +131,75 @@ TEST(Cli, UsageErrorsExitWithTwoAndOneLine) {
     const auto help = cli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("twemoji-key"), std::string::npos);
+}
+
+TEST(Cli, EveryCommandReadsOptionsTheSameWay) {
+    // Each pair gives the same output: an option's place, its "=" form, and "--" before a text
+    // that starts with a dash.
+    struct Case {
+        std::vector<std::string> args, same;
+    };
+    const std::vector<Case> cases = {
+        {{"emoji", "--skin-tone=dark", "thumbs up"}, {"emoji", "--skin-tone", "dark", "thumbs up"}},
+        {{"emoji", "thumbs up", "--skin-tone=dark", "--json"},
+         {"emoji", "--json", "--skin-tone", "dark", "thumbs up"}},
+        {{"emoticon", "shrug", "--json"}, {"emoticon", "--json", "shrug"}},
+        {{"emoticon", "--", "-_-"}, {"emoticon", "--", "-_-"}},
+        {{"score", "--", "-abc", "-abd"}, {"score", "--", "-abc", "-abd"}},
+        {{"twemoji-key", "--", "-\xF0\x9F\x8D\x95"}, {"twemoji-key", "\xF0\x9F\x8D\x95"}},
+    };
+    for (const auto& c : cases) {
+        const auto run = cli(c.args), same = cli(c.same);
+        EXPECT_EQ(run.status, 0) << c.args[1] << run.err;
+        EXPECT_FALSE(run.out.empty()) << c.args[1];
+        EXPECT_EQ(run.out, same.out) << c.args[1];
+    }
+    EXPECT_NE(cli({"emoji", "--skin-tone=dark", "thumbs up"}).out, cli({"emoji", "thumbs up"}).out);
+
+    // An option a command does not take is a usage error in every command, never a query; the gif
+    // command asks no service for it.
+    const std::vector<std::vector<std::string>> refused = {
+        {"emoticon", "-_-"},
+        {"emoji", "--jsn", "x"},
+        {"score", "--json", "a", "b"},
+        {"twemoji-key", "-x", "a"},
+        {"emoticon", "--skin-tone=dark", "x"},
+        {"gif", "--frobnicate", "cat"},
+        {"--bogus"},
+        {"emoji", "--json=yes", "x"},
+    };
+    for (const auto& args : refused) {
+        const auto run = cli(args, {{"PICKORA_TENOR_BASE_URL", "http://127.0.0.1:1/v2"},
+                                    {"PICKORA_GIPHY_BASE_URL", "http://127.0.0.1:1"},
+                                    {"PICKORA_TENOR_KEY", "k"},
+                                    {"PICKORA_GIPHY_KEY", "k"}});
+        EXPECT_EQ(run.status, 2) << args[0] << " " << args.back();
+        EXPECT_TRUE(run.out.empty()) << args[0];
+        EXPECT_NE(run.err.find("unknown option"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+
+    // --help in any command is the usage.
+    for (const char* command : {"emoji", "emoticon", "score", "twemoji-key", "gif"}) {
+        const auto run = cli({command, "x", "--help"});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_NE(run.out.find("Usage: pickora-cli"), std::string::npos) << command;
+    }
+}
+
+TEST(Cli, GifWithoutKeysSaysNoKeyIsSet) {
+    // The addresses point at a closed port, so that asking anyway could only fail differently.
+    const std::vector<std::pair<std::string, std::string>> unkeyed = {
+        {"PICKORA_TENOR_KEY", ""},
+        {"PICKORA_GIPHY_KEY", ""},
+        {"PICKORA_TENOR_BASE_URL", "http://127.0.0.1:1/v2"},
+        {"PICKORA_GIPHY_BASE_URL", "http://127.0.0.1:1"},
+    };
+    const auto run = cli({"gif", "cat"}, unkeyed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(run.err, "pickora-cli: tenor: no key is set (PICKORA_TENOR_KEY)\n"
+                       "pickora-cli: giphy: no key is set (PICKORA_GIPHY_KEY)\n");
 }
 
 } // namespace

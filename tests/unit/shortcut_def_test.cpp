@@ -151,6 +151,40 @@ TEST(ShortcutTableUpdate, ChangedActionKeepsItsPlace) {
     EXPECT_EQ(table.entries()[1], (ShortcutTable::Entry{PickoraShortcuts::switchTabs, logical('q', true)}));
 }
 
+TEST(ShortcutTableUpdate, ACombinationInUseNamesItsAction) {
+    const KeyboardLayout us = usLayout();
+    const ShortcutTable table = defaultPickoraShortcuts();
+    using enum PickoraShortcuts;
+    struct Case {
+        PickoraShortcuts action;
+        PickoraShortcutDef def;
+        std::optional<PickoraShortcuts> user;
+    };
+    const Case cases[] = {
+        // The hot key's physical Period key is the logical "." under this layout.
+        {openSettings, logical('.', true, false, true), openPickora},
+        {switchTabs, logical(',', true), openSettings},
+        {openPickora, logical(kKeyTab, true), switchTabs},
+        {openSettings, physical(0x7002b, true), switchTabs},
+        // An action's own combination is no conflict.
+        {openPickora, logical('.', true, false, true), std::nullopt},
+        {openSettings, logical(',', true), std::nullopt},
+        // Modifiers must match exactly.
+        {openSettings, logical('.', true), std::nullopt},
+        {switchTabs, logical(kKeyTab, true, true), std::nullopt},
+        // Against the hot key a key position counts whatever it types: Ctrl+Alt+> is the Period
+        // key with Ctrl+Alt. Between two in-window shortcuts it is the typed key that counts.
+        {openSettings, logical('>', true, false, true), openPickora},
+        {switchTabs, logical('<', true), std::nullopt},
+        // A key this layout lacks collides with nothing.
+        {openSettings, logical('z', true, false, true), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.def.keyLabels(us).join(" + ").toStdString());
+        EXPECT_EQ(table.userOf(c.def, c.action, us), c.user);
+    }
+}
+
 TEST(ShortcutLabels, UnderAUsLayout) {
     const KeyboardLayout us = usLayout();
     struct Case {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -143,8 +144,9 @@ TEST(RunnerTest, ArgumentsReachTheEngineAsUtf8) {
     const Case cases[] = {
         {L"", {}},
         {L"--headless", {"--headless"}},
-        {L"--HEADLESS \"two words\" \xd83d\xde00 \xd83d caf\u00e9",
-         {"--HEADLESS", "two words", "\xf0\x9f\x98\x80", "", "caf\xc3\xa9"}},
+        // After "--" even what looks like an option is the app's, unchanged.
+        {L"-- --HEADLESS \"two words\" \xd83d\xde00 \xd83d caf\u00e9",
+         {"--", "--HEADLESS", "two words", "\xf0\x9f\x98\x80", "", "caf\xc3\xa9"}},
     };
     for (const auto& c : cases) {
         RunnerProcess runner(c.commandLine);
@@ -165,6 +167,32 @@ TEST(RunnerTest, ArgumentsReachTheEngineAsUtf8) {
         ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(runner.exitCode(), 0u) << "the system's close command ends the program normally";
         EXPECT_TRUE(runner.logHas("ViewControllerDestroy"));
+    }
+}
+
+// --help and --version are answered, and an unknown option refused, before anything starts.
+TEST(RunnerTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
+    struct Case {
+        std::wstring commandLine;
+        DWORD exitCode;
+        std::string output;
+    };
+    const Case cases[] = {
+        {L"--help", 0, "Usage: pickora [--headless]"},
+        {L"--headless -h", 0, "Usage: pickora [--headless]"},
+        {L"--version", 0, "pickora " PICKORA_VERSION_TEXT "\n"},
+        {L"--bogus", 2, "pickora: unknown option '--bogus'\nUsage: pickora"},
+        {L"--HEADLESS", 2, "pickora: unknown option '--HEADLESS'\nUsage: pickora"},
+    };
+    for (const auto& c : cases) {
+        RunnerProcess runner(c.commandLine);
+        ASSERT_TRUE(runner.started());
+        EXPECT_EQ(runner.exitCode(), c.exitCode);
+        // Standard output and error are text streams: their line ends are CR LF.
+        std::string output = runner.errors();
+        output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
+        EXPECT_EQ(linesStartingWith(runner.log(), "EngineCreate ").size(), 0u) << "the engine was started";
     }
 }
 

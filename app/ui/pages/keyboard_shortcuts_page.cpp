@@ -21,6 +21,11 @@ QString joinedLabels(const PickoraShortcutDef& definition) {
 QCoro::Task<QString> commit(QPointer<QWidget> context, PickoraShortcuts action,
                             PickoraShortcutDef definition) {
     if (!context) co_return QString();
+    // Of two actions on one combination only one would ever fire.
+    if (const std::optional<PickoraShortcuts> user =
+            shortcutNotifier().table().userOf(definition, action, keyboardLayoutService().current()))
+        co_return KeyboardShortcutsPage::tr("%1 is already used by \"%2\"")
+            .arg(joinedLabels(definition), shortcutLabel(*user));
     const ShortcutUpdate outcome =
         co_await shortcutNotifier().updateShortcut(action, definition, context.data());
     if (outcome == ShortcutUpdate::hotKeyRefused)
@@ -47,7 +52,10 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(QWidget* parent) : QWidget(parent) 
     ShortcutNotifier& notifier = shortcutNotifier();
     connect(&notifier, &ShortcutNotifier::changed, this, &KeyboardShortcutsPage::rebuild);
     connect(&notifier, &ShortcutNotifier::loaded, this, &KeyboardShortcutsPage::rebuild);
+    connect(&notifier, &ShortcutNotifier::hotKeysChanged, this, &KeyboardShortcutsPage::rebuild);
     connect(&keyboardLayoutService(), &KeyboardLayoutService::changed, this, &KeyboardShortcutsPage::rebuild);
+    // Another program may have let go of a taken hot key since the start.
+    notifier.retryTakenHotKeys();
     rebuild();
 }
 
@@ -69,7 +77,11 @@ void KeyboardShortcutsPage::rebuild() {
         auto* row = new SettingsRow(std::nullopt, shortcutLabel(action), this);
         row->setObjectName(QStringLiteral("shortcutRow%1").arg(shortcutIndex(action)));
         // Until the stored table has been read the combination is not known.
-        row->setTrailingText(notifier.isLoaded() ? joinedLabels(definition) : tr("Calculating..."));
+        QString combination = notifier.isLoaded() ? joinedLabels(definition) : tr("Calculating...");
+        // A hot key the system refused does not fire: say so rather than list it as working.
+        if (notifier.isHotKeyTaken(action))
+            combination = tr("%1 (taken by another program)").arg(combination);
+        row->setTrailingText(combination);
         const PickoraShortcuts rowAction = action;
         connect(row, &QAbstractButton::clicked, this, [this, rowAction] { pick(rowAction); });
         list_->addWidget(row);

@@ -6,19 +6,31 @@ void GifResults::showPlaceholders() {
     if (loading_) return;
     beginResetModel();
     loading_ = true;
+    nothing_ = false;
+    tenor_.clear();
+    giphy_.clear();
+    endResetModel();
+}
+
+void GifResults::showNothing() {
+    if (nothing_) return;
+    beginResetModel();
+    loading_ = false;
+    nothing_ = true;
     tenor_.clear();
     giphy_.clear();
     endResetModel();
 }
 
 void GifResults::showTiles(const QStringList& tenor, const QStringList& giphy, bool search) {
-    if (!loading_ && search == search_ && tenor == tenor_ && giphy == giphy_) return;
-    const bool extends = !loading_ && search == search_ && tenor.size() >= tenor_.size() &&
+    if (!loading_ && !nothing_ && search == search_ && tenor == tenor_ && giphy == giphy_) return;
+    const bool extends = !loading_ && !nothing_ && search == search_ && tenor.size() >= tenor_.size() &&
                          giphy.size() >= giphy_.size() && tenor.mid(0, tenor_.size()) == tenor_ &&
                          giphy.mid(0, giphy_.size()) == giphy_;
     if (!extends) {
         beginResetModel();
         loading_ = false;
+        nothing_ = false;
         search_ = search;
         tenor_ = tenor;
         giphy_ = giphy;
@@ -42,6 +54,7 @@ void GifResults::showTiles(const QStringList& tenor, const QStringList& giphy, b
 
 int GifResults::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
+    if (nothing_) return 0;
     return loading_ ? kPlaceholders : int(tenor_.size() + giphy_.size()) + 1; // + the spinner
 }
 

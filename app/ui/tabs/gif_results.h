@@ -17,6 +17,8 @@ class GifResults : public QAbstractListModel {
 
     bool loading() const { return loading_; }
     void showPlaceholders();
+    // Shows no cell at all: nothing is coming (both services failed).
+    void showNothing();
     // Shows the lists of a kind (search or featured). Within the same kind, results added after
     // each service's part extend the grid in place; anything else starts it afresh.
     void showTiles(const QStringList& tenor, const QStringList& giphy, bool search);
@@ -25,7 +27,7 @@ class GifResults : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
 
     bool isTile(int row) const { return !loading_ && row >= 0 && row < int(addresses().size()); }
-    bool isSentinel(int row) const { return !loading_ && row == int(addresses().size()); }
+    bool isSentinel(int row) const { return !loading_ && !nothing_ && row == int(addresses().size()); }
     QString address(int row) const { return isTile(row) ? addresses()[row] : QString(); }
     QStringList addresses() const { return tenor_ + giphy_; }
     int tenorCount() const { return int(tenor_.size()); }
@@ -34,6 +36,7 @@ class GifResults : public QAbstractListModel {
 
   private:
     bool loading_ = true;
+    bool nothing_ = false;
     bool search_ = false;
     QStringList tenor_, giphy_;
 };

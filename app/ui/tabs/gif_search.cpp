@@ -66,7 +66,15 @@ void GifSearch::build() {
     const bool search = !text.isEmpty() && !(searchTenor.isEmpty() && searchGiphy.isEmpty());
     const bool hasData = search ? tenorSearch_->hasData() || giphySearch_->hasData()
                                 : tenorGet_->hasData() || giphyGet_->hasData();
-    if (!hasData)
+    // A service that cannot be reached says so in its own line; the other's results still show.
+    const bool searching = !text.isEmpty();
+    tenorFailed_ = (searching && tenorSearch_->failed()) || (!search && tenorGet_->failed());
+    giphyFailed_ = (searching && giphySearch_->failed()) || (!search && giphyGet_->failed());
+    const bool bothFailed = search ? tenorSearch_->failed() && giphySearch_->failed()
+                                   : tenorGet_->failed() && giphyGet_->failed();
+    if (!hasData && bothFailed)
+        results_->showNothing(); // nothing is coming: no placeholders
+    else if (!hasData)
         results_->showPlaceholders();
     else if (search)
         results_->showTiles(searchTenor, searchGiphy, true);
@@ -86,6 +94,17 @@ void GifSearch::build() {
         }
     }
     emit built();
+}
+
+void GifSearch::retry(GifService service) {
+    if (!tenorSearch_) return;
+    const bool searching = !builtText_.isEmpty();
+    PagedQueryBase* search =
+        service == GifService::tenor ? static_cast<PagedQueryBase*>(tenorSearch_) : giphySearch_;
+    PagedQueryBase* featured =
+        service == GifService::tenor ? static_cast<PagedQueryBase*>(tenorGet_) : giphyGet_;
+    if (searching && search->failed()) search->refreshAll();
+    if (featured->failed()) featured->refreshAll();
 }
 
 void GifSearch::loadNextPages() {

@@ -26,6 +26,8 @@ struct GifSources {
     static GifSources fromEnvironment();
 };
 
+enum class GifService { tenor, giphy };
+
 // The GIF tab's search and paging: the four paged queries (each service's search for the
 // committed text, and its featured list) read afresh at each build, what they hold put in the
 // results (a search's, or the featured ones for an empty or fruitless search), and the next pages
@@ -46,6 +48,14 @@ class GifSearch : public QObject {
     // left alone, so scrolling about the end asks once, not per pixel.
     void loadNextPages();
 
+    // Whether the service's part could not be had at the last build: its query for the search
+    // text (or, while the text is empty or found nothing, its featured query) failed.
+    bool failed(GifService service) const {
+        return service == GifService::tenor ? tenorFailed_ : giphyFailed_;
+    }
+    // Fetches the failed queries of the service again.
+    void retry(GifService service);
+
   signals:
     // A build has put what the queries hold into the results.
     void built();
@@ -64,6 +74,8 @@ class GifSearch : public QObject {
     TenorQuery* tenorGet_ = nullptr;
     GiphyQuery* giphySearch_ = nullptr;
     GiphyQuery* giphyGet_ = nullptr;
+    bool tenorFailed_ = false;
+    bool giphyFailed_ = false;
     QString builtText_;
     bool buildPending_ = false;
 };

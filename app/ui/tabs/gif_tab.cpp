@@ -23,6 +23,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -97,7 +98,9 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
     queries_ = new GifSearch(sources_, text_, results_, this);
     connect(text_, &DebouncedText::committed, queries_, &GifSearch::build);
     connect(queries_, &GifSearch::built, this, [this] {
-        waypoint_->setPresent(!results_->loading());
+        waypoint_->setPresent(!results_->loading() && results_->rowCount() > 0);
+        if (tenorFailure_.line) tenorFailure_.line->setVisible(queries_->failed(GifService::tenor));
+        if (giphyFailure_.line) giphyFailure_.line->setVisible(queries_->failed(GifService::giphy));
         followView();
     });
     connect(queries_, &GifSearch::restarting, this, [this] { grid_->verticalScrollBar()->setValue(0); });
@@ -118,6 +121,10 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
     setTabOrder(search_, grid_);
 
     if (sources_.keyed) {
+        tenorFailure_ = makeFailureLine(GifService::tenor, QStringLiteral("Tenor"));
+        giphyFailure_ = makeFailureLine(GifService::giphy, QStringLiteral("Giphy"));
+        layout->addWidget(tenorFailure_.line);
+        layout->addWidget(giphyFailure_.line);
         layout->addWidget(grid_, 1);
     } else {
         // No request can succeed: say so where the results would be, rather than wait for ever.
@@ -142,6 +149,33 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
 }
 
 GifTab::~GifTab() = default;
+
+GifTab::FailureLine GifTab::makeFailureLine(GifService service, const QString& name) {
+    auto* line = new QWidget(this);
+    line->setObjectName(QStringLiteral("failure.") + name);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* label = new QLabel(name + QStringLiteral(" could not be reached \u2014"), line);
+    label->setFont(textFont(13));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, theme_.onSurfaceVariant);
+    label->setPalette(palette);
+    auto* retry = new QPushButton(QStringLiteral("Retry"), line);
+    retry->setObjectName(QStringLiteral("retry.") + name);
+    retry->setFlat(true);
+    retry->setFont(textFont(13));
+    retry->setCursor(Qt::PointingHandCursor);
+    QPalette link = retry->palette();
+    link.setColor(QPalette::ButtonText, theme_.primary);
+    retry->setPalette(link);
+    connect(retry, &QPushButton::clicked, queries_, [this, service] { queries_->retry(service); });
+    row->addWidget(label);
+    row->addWidget(retry);
+    row->addStretch(1);
+    line->hide();
+    return {line, retry};
+}
 
 QWidget* GifTab::creditLine() {
     auto* line = new QWidget(this);
@@ -209,7 +243,8 @@ void GifTab::followView() {
 void GifTab::updateTicker() {
     const bool moving =
         isVisible() && sources_.keyed &&
-        (results_->loading() || tiles_->fading() || grid_->visibleRows().second >= results_->rowCount() - 1);
+        (results_->loading() || tiles_->fading() ||
+         (results_->rowCount() > 0 && grid_->visibleRows().second >= results_->rowCount() - 1));
     if (moving && !ticker_.isActive())
         ticker_.start();
     else if (!moving)

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace pickora {
 
@@ -48,6 +49,9 @@ class GifTab : public QWidget, protected CellPainter {
     Waypoint* waypoint() const { return waypoint_; }
     // The line shown instead of results when neither service has a key; null otherwise.
     QLabel* keyNotice() const { return keyNotice_; }
+    // The quiet line of a service that could not be reached, shown while it is so, and its retry.
+    QWidget* failureLine(GifService service) const { return failure(service).line; }
+    QPushButton* retryButton(GifService service) const { return failure(service).retry; }
     // Whether something on screen moves now (placeholders, the spinner, a fade), so the tab
     // repaints on a timer.
     bool animating() const { return ticker_.isActive(); }
@@ -66,6 +70,14 @@ class GifTab : public QWidget, protected CellPainter {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    struct FailureLine {
+        QWidget* line = nullptr;
+        QPushButton* retry = nullptr;
+    };
+    const FailureLine& failure(GifService service) const {
+        return service == GifService::tenor ? tenorFailure_ : giphyFailure_;
+    }
+    FailureLine makeFailureLine(GifService service, const QString& name);
     void followView();
     void updateTicker();
     QWidget* creditLine();
@@ -82,6 +94,7 @@ class GifTab : public QWidget, protected CellPainter {
     Waypoint* waypoint_;
     DebouncedText* text_;
     QLabel* keyNotice_ = nullptr;
+    FailureLine tenorFailure_, giphyFailure_;
     GifSearch* queries_;
     bool shownOnce_ = false;
     QTimer ticker_;
