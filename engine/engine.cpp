@@ -10,15 +10,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <QWidget>
-#include <cstdlib>
+#include <QWindow>
 
 #include <QLoggingCategory>
 
-#if defined(_WIN32)
-#include <QWindow>
-#endif
+#include <cstdlib>
 
 using pickora::engine::AppContext;
 using pickora::engine::MessageChannel;
