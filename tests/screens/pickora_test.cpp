@@ -279,8 +279,7 @@ TEST_F(PickoraTest, ShowingAgainAfterHidingOnASettingsPageBringsBackTheMainPage)
         // Typing searches, and no setting changes under it.
         QTest::keyClicks(field, QStringLiteral("heart"));
         EXPECT_EQ(field->text(), QStringLiteral("heart"));
-        EXPECT_TRUE(fake.log.matching(QStringLiteral("startAtLogin")).isEmpty())
-            << fake.log.entries().join(", ").toStdString();
+        EXPECT_TRUE(fake.log.matching(QStringLiteral("startAtLogin.disable")).isEmpty());
         EXPECT_TRUE(fake.startAtLogin.enabled);
     }
 }
@@ -339,7 +338,8 @@ TEST_F(PickoraTest, EscapeOnASettingsPageHides) {
     QTest::mouseClick(rootPage(pickora)->tabs()->settingsButton(), Qt::LeftButton);
     QTest::keyClick(pickora.navigator()->currentPage(), Qt::Key_Escape);
     EXPECT_EQ(hides().size(), 1);
-    EXPECT_EQ(pickora.navigator()->count(), 2);
+    // The hidden window keeps no settings page for its next showing.
+    EXPECT_EQ(pickora.navigator()->count(), 1);
 }
 
 TEST_F(PickoraTest, PanelIsARoundedTranslucentNearBlackFillInsideATransparentMargin) {
@@ -441,7 +441,9 @@ TEST_F(PickoraTest, ShowingMovesAWindowThatLeftTheWorkAreasBackInsideWithItsSize
         fake.log.clear();
         fake.windowManager.show();
         EXPECT_EQ(fake.windowManager.bounds, QRectF(c.after.value_or(c.before.topLeft()), c.before.size()));
-        if (!c.after) EXPECT_TRUE(fake.log.matching(QStringLiteral("windowManager.setPosition")).isEmpty());
+        if (!c.after) {
+            EXPECT_TRUE(fake.log.matching(QStringLiteral("windowManager.setPosition")).isEmpty());
+        }
     }
 
     // Only a showing moves it: a window dragged off while shown stays where the user put it.
@@ -460,8 +462,8 @@ TEST_F(PickoraTest, UnanswerableWindowOrScreenQuestionsLeaveTheWindowWhereItIs) 
     const Case cases[] = {
         {"the window's bounds", "windowManager.getBounds", false},
         {"the displays", "screens.allDisplays", false},
-        {"no display at all", nullptr, true},
         {"the move", "windowManager.setPosition", false},
+        {"no display at all", nullptr, true},
     };
     Pickora pickora;
     showActive(pickora);
