@@ -242,19 +242,10 @@ TEST_F(EmojiTabTest, EnterOnACellCopiesTheBestRankedEmojiShowsTheNoticeAndHides)
     const QPointer<EmojiTab> guard = tab;
     searchAndEnterGrid(tab, QStringLiteral("pizza"));
     fake.log.clear();
+    // Held while the keys are being read: the notice is up, the window not yet hidden.
+    fake.context.gate.close();
     QTest::keyClick(tab->grid(), Qt::Key_Return);
 
-    EXPECT_EQ(fake.clipboard.text, QStringLiteral("🍕"));
-    // The clipboard first, then the keys are read, then the window goes.
-    EXPECT_EQ(fake.log.entries().mid(0, 3),
-              (QStringList{QStringLiteral("clipboard.writeText 🍕"), QStringLiteral("keyboard.heldKeys"),
-                           QStringLiteral("windowManager.hide")}));
-    EXPECT_EQ(hides(), 1);
-    EXPECT_FALSE(fake.windowManager.visible);
-
-    // The notice belongs to the window, so it outlives the tab that the hide discards.
-    flushDeletes();
-    EXPECT_TRUE(guard.isNull());
     QWidget* notice = NoticeQueue::of(&pickora).current();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(noticeText(pickora), QStringLiteral("Copied pizza "));
@@ -266,6 +257,23 @@ TEST_F(EmojiTabTest, EnterOnACellCopiesTheBestRankedEmojiShowsTheNoticeAndHides)
     EXPECT_NEAR(notice->geometry().center().x(), pickora.width() / 2, 1);
     EXPECT_LT(notice->geometry().bottom(), pickora.height());
     EXPECT_GT(notice->geometry().top(), pickora.height() / 2);
+
+    fake.context.gate.open();
+    EXPECT_EQ(fake.clipboard.text, QStringLiteral("🍕"));
+    // The clipboard first, then the keys are read, then the window goes.
+    QStringList calls = fake.log.entries();
+    calls.removeAll(QStringLiteral("windowManager.addListener")); // the notice's own subscription
+    EXPECT_EQ(calls.mid(0, 3),
+              (QStringList{QStringLiteral("clipboard.writeText 🍕"), QStringLiteral("keyboard.heldKeys"),
+                           QStringLiteral("windowManager.hide")}));
+    EXPECT_EQ(hides(), 1);
+    EXPECT_FALSE(fake.windowManager.visible);
+
+    // The hide discards the tab and the notice with it: nothing of this pick waits for the next
+    // showing.
+    flushDeletes();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(NoticeQueue::of(&pickora).current(), nullptr);
 }
 
 TEST_F(EmojiTabTest, WithAControlKeyHeldPicksKeepTheWindowAndReplaceTheClipboard) {
