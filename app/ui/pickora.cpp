@@ -15,6 +15,7 @@
 #include "ui/shortcut_bindings.h"
 #include "ui/shortcut_notifier.h"
 #include "ui/window_event_subscription.h"
+#include "ui/window_placement.h"
 #include "ui/window_size.h"
 #include "window_manager/window_manager.h"
 
@@ -56,6 +57,17 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
 
     buildBindings();
     new ResizeFrame(this, kResizeZone, kPanelMargin);
+    new WindowEventSubscription(this, {.onWindowEvent = [this](const QString& name) {
+                                    if (name == QLatin1String("hide")) {
+                                        // Every showing starts on the main page: keys typed for a
+                                        // search must never land on a settings page left open.
+                                        navigator_->popToFirst();
+                                    } else if (name == QLatin1String("show")) {
+                                        // The desktop may have changed, or the window been dragged
+                                        // partly off, since it was last seen.
+                                        keepWindowOnScreen(); // started, not awaited
+                                    }
+                                }});
     watchWindowMetrics();
 
     // The in-window shortcuts follow the shortcut table; the system-wide ones are registered once.

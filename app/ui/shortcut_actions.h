@@ -13,7 +13,8 @@ namespace pickora {
 namespace ShortcutActions {
 
 // Brings the window forward: only focuses it when it is visible without the focus, otherwise
-// shows it (restoring it when minimised) and focuses it. Never moves or resizes it. The window
+// shows it (restoring it when minimised) and focuses it. Never moves or resizes it itself (the
+// root brings a shown window back onto a screen when it has left every screen). The window
 // that was active before is noted first, for typing picks into.
 QCoro::Task<> openPickora(QWidget* context);
 // Selects the next of the main page's three tabs.

@@ -2,6 +2,7 @@
 
 #include "platform_services/platform_services.h"
 #include "ui/app_stores.h"
+#include "ui/product.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -15,8 +16,10 @@ class QWidget;
 namespace pickora {
 
 inline constexpr char kHeadlessArgument[] = "--headless";
-inline constexpr char kWindowTitle[] = "Quibbly";
-inline constexpr char kCachePrefix[] = "quibbly";
+inline constexpr const char* kWindowTitle = kProductName;
+// The query stores hold nothing yet (GIF results live in memory only), so stores left under an
+// earlier prefix carry nothing worth moving.
+inline constexpr char kCachePrefix[] = "pickora";
 inline constexpr char kSettingsStore[] = "pickora.config";
 inline constexpr QSizeF kMinimumWindowSize{400, 300};
 inline constexpr QSizeF kMaximumWindowSize{720, 480};

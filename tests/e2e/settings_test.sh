@@ -24,7 +24,75 @@ stays_hidden() {
   if window_visible; then fail "the window came back: $1"; fi
 }
 
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+
+autostart_entries() { find "$XDG_CONFIG_HOME/autostart" -name '*.desktop' 2>/dev/null | wc -l; }
+
+# Leaves the window on the settings page by Escape, brings it back as ARGS say ("hot-key" or
+# "second-start"), then searches and picks: the pick must come from the main page's search, and
+# the settings must stay as they were.
+settings_then_back_by() {
+  start_active
+  [[ "$(autostart_entries)" == 1 ]] || fail "no autostart entry after the start"
+  xdotool key ctrl+comma
+  sleep 0.8
+  xdotool key Escape
+  wait_until_hidden
+  if [[ "$1" == hot-key ]]; then
+    xdotool key ctrl+alt+period
+  else
+    local first=$program
+    start_program
+    wait_exit
+    [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status"
+    program=$first
+  fi
+  wait_shown "the window did not come back"
+  sleep 0.5
+  import -window root "$PICKORA_ARTIFACTS/e2e-shown-again-after-settings-$1.png"
+  printf 'unchanged' | xclip -selection clipboard
+  xdotool type --delay 30 heart
+  sleep 0.3
+  xdotool key Down
+  sleep 0.2
+  xdotool key Return
+  wait_until_hidden
+  [[ "$(clipboard)" != unchanged ]] || fail "nothing was picked"
+  [[ "$(autostart_entries)" == 1 ]] || fail "the typing changed the start-at-login setting"
+}
+
+# Where the gear and the Back arrow are, from the window's size: the gear at the foot of the tab
+# strip, the Back arrow at the title bar's left end, both inside the panel's 10-pixel margin.
+click_gear() {
+  local w h
+  read -r w h _ _ < <(geometry "$id")
+  xdotool mousemove --window "$id" 35 $((h - 28)) click 1
+}
+click_back() { xdotool mousemove --window "$id" 22 22 click 1; }
+
 case "${1:?case}" in
+escape-on-the-settings-then-hot-key-shows-the-main-page)
+  settings_then_back_by hot-key
+  ;;
+escape-on-the-settings-then-second-start-shows-the-main-page)
+  settings_then_back_by second-start
+  ;;
+back-from-the-settings-gives-the-search-field-the-keyboard)
+  start_active
+  printf 'unchanged' | xclip -selection clipboard
+  click_gear
+  sleep 0.8
+  import -window root "$PICKORA_ARTIFACTS/e2e-settings-by-gear.png"
+  click_back
+  sleep 0.8
+  xdotool type --delay 30 'thumbs up'
+  sleep 0.3
+  xdotool key Down
+  sleep 0.2
+  xdotool key Return
+  wait_until_hidden
+  [[ "$(clipboard)" == $'\xF0\x9F\x91\x8D' ]] || fail "clipboard holds '$(clipboard)'"
+  ;;
 change-the-global-shortcut)
   start_active
   # Settings by its shortcut, then the keyboard shortcuts page (up from the last row, About) and

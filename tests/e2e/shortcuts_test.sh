@@ -125,7 +125,7 @@ second-start-shows-the-running-window)
   wait_window >/dev/null
   wait_until_active
   # Only one window, and the hot key still belongs to the first program.
-  [[ "$(xdotool search --onlyvisible --name '^Quibbly$' | wc -l)" == 1 ]] || fail "more than one window"
+  [[ "$(xdotool search --onlyvisible --name '^Pickora$' | wc -l)" == 1 ]] || fail "more than one window"
   xdotool key Escape
   wait_until_hidden
   xdotool key ctrl+alt+period

@@ -3,7 +3,55 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
+# Drags the window by the title bar until parts of it are off the screen (X and Y name where its
+# top-left corner goes), hides it with Escape, brings it back as HOW says ("hot-key" or
+# "second-start"), and checks that it lies on the screen again with its size kept.
+off_screen_then_back_by() {
+  local how=$1 to_x=$2 to_y=$3 w h x y
+  start_desktop
+  start_program
+  id=$(wait_window)
+  sleep 1
+  read -r w h _ _ < <(geometry "$id")
+  read -r from_x from_y < <(xdotool getwindowgeometry --shell "$id" | awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} END{print x, y}')
+  # The drag grips the title bar's handle in the middle; the window follows the pointer.
+  xdotool mousemove $((from_x + w / 2)) $((from_y + 20)) mousedown 1
+  sleep 0.2
+  xdotool mousemove $((from_x + w / 2 + 20)) $((from_y + 20))
+  sleep 0.2
+  xdotool mousemove $((to_x + w / 2)) $((to_y + 20))
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.5
+  read -r _ _ x y < <(geometry "$id")
+  ((x + w > 1920 || y + h > 1080 || x < 0 || y < 0)) || fail "the drag left the window on the screen at $x,$y"
+  xdotool windowactivate --sync "$id" key Escape
+  wait_until_hidden
+  if [[ "$how" == hot-key ]]; then
+    xdotool key ctrl+alt+period
+  else
+    local first=$program
+    start_program
+    wait_exit
+    [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status"
+    program=$first
+  fi
+  id=$(wait_window)
+  sleep 0.8
+  import -window root "$PICKORA_ARTIFACTS/e2e-back-on-screen-$how.png"
+  local now_w now_h
+  read -r now_w now_h x y < <(geometry "$id")
+  [[ "$now_w $now_h" == "$w $h" ]] || fail "the size changed from ${w}x${h} to ${now_w}x${now_h}"
+  ((x >= 0 && y >= 0 && x + w <= 1920 && y + h <= 1080)) || fail "shown off the screen at $x,$y (${w}x${h})"
+}
+
 case "${1:?case}" in
+dragged-off-the-right-edge-then-hot-key-brings-it-back)
+  off_screen_then_back_by hot-key 1700 500
+  ;;
+dragged-off-the-bottom-left-then-second-start-brings-it-back)
+  off_screen_then_back_by second-start -200 900
+  ;;
 appears)
   start_desktop compositor
   start_program

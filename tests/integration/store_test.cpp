@@ -85,7 +85,7 @@ TEST_F(StoreTest, ValuesSurviveReopeningInANewEngine) {
     for (const bool lazy : {true, false}) {
         SCOPED_TRACE(lazy ? "lazy" : "whole");
         const QString name =
-            lazy ? QStringLiteral("quibbly.cache.queries") : QStringLiteral("pickora.config");
+            lazy ? QStringLiteral("pickora.cache.queries") : QStringLiteral("pickora.config");
         {
             auto engine = makeEngine();
             KeyValueStore* store = await(engine.open(name, lazy));

@@ -384,7 +384,7 @@ TEST_F(WindowManagerX11Test, VerticalMaximiseFillsTheWorkAreaHeightKeepingXAndWi
 }
 
 TEST_F(WindowManagerX11Test, TitleIsShownLiterally) {
-    for (const char* title : {"Quibbly", "a [*] b", ""}) {
+    for (const char* title : {"Pickora", "a [*] b", ""}) {
         await(manager_->setTitle(QString::fromUtf8(title)));
         ASSERT_TRUE(host_->windowHandle() || !host_->testAttribute(Qt::WA_WState_Created));
         host_->winId(); // make the native window, which carries the shown title

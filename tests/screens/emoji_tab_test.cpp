@@ -242,19 +242,10 @@ TEST_F(EmojiTabTest, EnterOnACellCopiesTheBestRankedEmojiShowsTheNoticeAndHides)
     const QPointer<EmojiTab> guard = tab;
     searchAndEnterGrid(tab, QStringLiteral("pizza"));
     fake.log.clear();
+    // Held while the keys are being read: the notice is up, the window not yet hidden.
+    fake.context.gate.close();
     QTest::keyClick(tab->grid(), Qt::Key_Return);
 
-    EXPECT_EQ(fake.clipboard.text, QStringLiteral("🍕"));
-    // The clipboard first, then the keys are read, then the window goes.
-    EXPECT_EQ(fake.log.entries().mid(0, 3),
-              (QStringList{QStringLiteral("clipboard.writeText 🍕"), QStringLiteral("keyboard.heldKeys"),
-                           QStringLiteral("windowManager.hide")}));
-    EXPECT_EQ(hides(), 1);
-    EXPECT_FALSE(fake.windowManager.visible);
-
-    // The notice belongs to the window, so it outlives the tab that the hide discards.
-    flushDeletes();
-    EXPECT_TRUE(guard.isNull());
     QWidget* notice = NoticeQueue::of(&pickora).current();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(noticeText(pickora), QStringLiteral("Copied pizza "));
@@ -266,6 +257,23 @@ TEST_F(EmojiTabTest, EnterOnACellCopiesTheBestRankedEmojiShowsTheNoticeAndHides)
     EXPECT_NEAR(notice->geometry().center().x(), pickora.width() / 2, 1);
     EXPECT_LT(notice->geometry().bottom(), pickora.height());
     EXPECT_GT(notice->geometry().top(), pickora.height() / 2);
+
+    fake.context.gate.open();
+    EXPECT_EQ(fake.clipboard.text, QStringLiteral("🍕"));
+    // The clipboard first, then the keys are read, then the window goes.
+    QStringList calls = fake.log.entries();
+    calls.removeAll(QStringLiteral("windowManager.addListener")); // the notice's own subscription
+    EXPECT_EQ(calls.mid(0, 3),
+              (QStringList{QStringLiteral("clipboard.writeText 🍕"), QStringLiteral("keyboard.heldKeys"),
+                           QStringLiteral("windowManager.hide")}));
+    EXPECT_EQ(hides(), 1);
+    EXPECT_FALSE(fake.windowManager.visible);
+
+    // The hide discards the tab and the notice with it: nothing of this pick waits for the next
+    // showing.
+    flushDeletes();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(NoticeQueue::of(&pickora).current(), nullptr);
 }
 
 TEST_F(EmojiTabTest, WithAControlKeyHeldPicksKeepTheWindowAndReplaceTheClipboard) {
@@ -696,26 +704,46 @@ TEST_F(EmojiTabTest, FocusedCellIsScrolledIntoView) {
     EXPECT_GT(grid->verticalScrollBar()->value(), 0);
 }
 
-TEST_F(EmojiTabTest, NoticesTakeTurnsAndShowTheEntryThatWasPicked) {
+TEST_F(EmojiTabTest, EachPickReplacesTheNoticeAtOnceAndHidingDropsIt) {
     Pickora pickora;
     showActive(pickora);
     EmojiTab* tab = shownTab<EmojiTab>(pickora);
-    NoticeQueue& queue = NoticeQueue::of(&pickora);
+    NoticeQueue& notices = NoticeQueue::of(&pickora);
     const auto pizza = rankEmojis(u"pizza");
     const auto cat = rankEmojis(u"cat");
-    ASSERT_NE(pizza[1].aliases.front(), cat[1].aliases.front());
+    ASSERT_NE(pizza[0].aliases.front(), pizza[1].aliases.front());
+    const auto copied = [](std::u16string_view alias) {
+        return QStringLiteral("Copied ") + text(alias) + QLatin1Char(' ');
+    };
 
+    // Two picks in a row with Control held: the second notice takes the first one's place
+    // at once, while the first one's two seconds have not run out.
     fake.keyboard.held = {HeldKey::control};
     searchAndEnterGrid(tab, QStringLiteral("pizza"));
     QTest::keyPress(tab->grid(), Qt::Key_Return);
+    const QPointer<QWidget> first = notices.current();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(noticeText(pickora), copied(pizza[0].aliases.front()));
     QTest::keyClick(tab->grid(), Qt::Key_Right);
     QTest::keyPress(tab->grid(), Qt::Key_Return);
-    const QPointer<QWidget> first = queue.current();
-    EXPECT_EQ(noticeText(pickora), QStringLiteral("Copied pizza "));
-    EXPECT_EQ(queue.waiting(), 1);
+    EXPECT_EQ(fake.clipboard.text, text(pizza[1].emoji));
+    EXPECT_EQ(noticeText(pickora), copied(pizza[1].aliases.front()));
+    EXPECT_EQ(noticePicture(notices.current())->key(), twemojiKey(pizza[1].emoji));
+    EXPECT_TRUE(first.isNull() || first->isHidden());
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
 
-    // The results change while the second notice waits, then a pick without Control hides the
-    // window and discards the tab: the notices still tell what was picked.
+    // The notice on screen goes when its time is up.
+    QElapsedTimer clock;
+    clock.start();
+    const QPointer<QWidget> second = notices.current();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.current() == nullptr; }, 3000));
+    EXPECT_GE(clock.elapsed(), 1800) << "a notice shows for two seconds";
+    flushDeletes();
+    EXPECT_TRUE(second.isNull());
+
+    // A pick without Control hides the window, and the hidden window keeps no notice for the
+    // next showing.
     QTest::keyClick(tab->grid(), Qt::Key_Escape);
     tab->searchField()->clear();
     QTest::keyClicks(tab->searchField(), QStringLiteral("cat"));
@@ -723,24 +751,14 @@ TEST_F(EmojiTabTest, NoticesTakeTurnsAndShowTheEntryThatWasPicked) {
     fake.keyboard.held.clear();
     QTest::keyPress(tab->grid(), Qt::Key_Return);
     EXPECT_EQ(hides(), 1);
-    flushDeletes();
-    EXPECT_EQ(shownTab<EmojiTab>(pickora), nullptr);
-    EXPECT_EQ(queue.waiting(), 2);
     EXPECT_EQ(fake.clipboard.text, text(cat[0].emoji));
-
-    QElapsedTimer clock;
-    clock.start();
-    const QString secondText = QStringLiteral("Copied ") + text(pizza[1].aliases.front()) + QLatin1Char(' ');
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
-    EXPECT_GE(clock.elapsed(), 1800) << "a notice shows for two seconds";
-    EXPECT_EQ(noticeText(pickora), secondText);
-    EXPECT_EQ(noticePicture(queue.current())->key(), twemojiKey(pizza[1].emoji));
-    EXPECT_EQ(queue.waiting(), 1);
-
-    EXPECT_TRUE(QTest::qWaitFor([&] { return noticeText(pickora) != secondText; }, 3000));
-    EXPECT_EQ(noticeText(pickora),
-              QStringLiteral("Copied ") + text(cat[0].aliases.front()) + QLatin1Char(' '));
-    EXPECT_EQ(queue.waiting(), 0);
+    EXPECT_EQ(notices.current(), nullptr);
+    fake.windowManager.show();
+    flushDeletes();
+    EXPECT_EQ(notices.current(), nullptr);
+    for (const QLabel* label : pickora.findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisibleTo(&pickora) && label->text().startsWith(QStringLiteral("Copied")))
+            << label->text().toStdString();
 }
 
 TEST_F(EmojiTabTest, SwitchingTabsOrHidingTheWindowStartsTheTabAfresh) {

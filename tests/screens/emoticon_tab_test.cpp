@@ -130,16 +130,21 @@ TEST_F(EmoticonTabTest, PickCopiesTheEmoticonAndSaysSo) {
         for (int i = 0; i < 12; ++i)
             QTest::keyClick(tab->grid(), Qt::Key_Right);
         ASSERT_EQ(text(tab->results()[size_t(tab->grid()->currentIndex())].emoticon), QStringLiteral(":)"));
+        // Held while the keys are being read: the notice is up, the window not yet hidden.
+        fake.context.gate.close();
         QTest::keyPress(tab->grid(), Qt::Key_Return);
-
-        EXPECT_EQ(fake.clipboard.text, QStringLiteral(":)"));
-        EXPECT_EQ(fake.log.count(QStringLiteral("windowManager.hide")), c.hides ? 1 : 0);
         QWidget* notice = NoticeQueue::of(&pickora).current();
         ASSERT_NE(notice, nullptr);
         auto* label = notice->findChild<QLabel*>();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), QStringLiteral(":) was copied to clipboard"));
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << "emoticons such as <3 are not markup";
+
+        fake.context.gate.open();
+        EXPECT_EQ(fake.clipboard.text, QStringLiteral(":)"));
+        EXPECT_EQ(fake.log.count(QStringLiteral("windowManager.hide")), c.hides ? 1 : 0);
+        // A hidden window keeps no notice; a window that stays keeps it on screen.
+        EXPECT_EQ(NoticeQueue::of(&pickora).current() != nullptr, !c.hides);
         if (c.hides) continue;
 
         // Escape goes back to the field; the tab's state stays.

@@ -3,12 +3,19 @@
 #include "ui/components/navigator.h"
 #include "ui/components/top_bar.h"
 #include "ui/components/vertical_tabs.h"
+#include "ui/pages/about_page.h"
 #include "ui/pages/root_page.h"
 #include "ui/pickora.h"
+#include "ui/shortcut_actions.h"
+#include "ui/tabs/gif_tab.h"
+#include "ui/tabs/picker_tab.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace pickora::testing {
 namespace {
@@ -17,6 +24,14 @@ class PickoraTest : public ScreenTest {
   protected:
     RootPage* rootPage(Pickora& pickora) { return qobject_cast<RootPage*>(pickora.navigator()->widget(0)); }
     QStringList hides() const { return fake.log.matching(QStringLiteral("windowManager.hide")); }
+    // The search field of the tab on show, or null.
+    QLineEdit* searchField(Pickora& pickora) {
+        RootPage* page = rootPage(pickora);
+        QWidget* content = page && page->tabs() ? page->tabs()->contentPanel()->content() : nullptr;
+        if (auto* picker = qobject_cast<PickerTab*>(content)) return picker->searchField();
+        if (auto* gif = qobject_cast<GifTab*>(content)) return gif->searchField();
+        return nullptr;
+    }
 };
 
 // A page with a text field, as the tabs and dialogs will have.
@@ -218,19 +233,103 @@ TEST_F(PickoraTest, SettingsButtonPushesAndBackPopsWithTheTabUnchanged) {
     EXPECT_EQ(page->tabs()->contentPanel()->content(), content.data());
 }
 
-TEST_F(PickoraTest, CloseOnASettingsPageHidesAndTheSettingsPageStaysOpen) {
-    Pickora pickora;
-    showActive(pickora);
-    RootPage* page = rootPage(pickora);
-    QTest::mouseClick(page->tabs()->settingsButton(), Qt::LeftButton);
-    auto* settingsBar = pickora.navigator()->currentPage()->findChild<TopBar*>();
-    ASSERT_NE(settingsBar, nullptr);
+TEST_F(PickoraTest, ShowingAgainAfterHidingOnASettingsPageBringsBackTheMainPage) {
+    struct Case {
+        const char* name;
+        int tab;
+        std::function<void(Navigator*)> hide; // from the settings page, which Ctrl+Comma opened
+    };
+    const Case cases[] = {
+        {"Escape on the settings page", 0,
+         [](Navigator* n) { QTest::keyClick(n->currentPage(), Qt::Key_Escape); }},
+        {"the settings page's close button", 2,
+         [](Navigator* n) {
+             QTest::mouseClick(n->currentPage()->findChild<TopBar*>()->closeButton(), Qt::LeftButton);
+         }},
+        {"Escape on the about page over the settings page", 1,
+         [](Navigator* n) {
+             n->push(new AboutPage(AboutLinks{}));
+             QTest::keyClick(n->currentPage(), Qt::Key_Escape);
+         }},
+    };
+    fake.startAtLogin.enabled = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pickora pickora;
+        showActive(pickora);
+        tabsIndex().set(c.tab);
+        Navigator* navigator = pickora.navigator();
+        ShortcutActions::openSettings(nullptr);
+        ASSERT_EQ(navigator->count(), 2);
+        c.hide(navigator);
+        ASSERT_FALSE(fake.windowManager.visible);
 
-    QTest::mouseClick(settingsBar->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(hides().size(), 1);
-    fake.windowManager.show();
-    EXPECT_EQ(pickora.navigator()->count(), 2);
-    EXPECT_EQ(pickora.navigator()->currentPage()->objectName(), QStringLiteral("settingsPage"));
+        // As the hot key or a second start does.
+        fake.log.clear();
+        fake.windowManager.show();
+        flushDeletes();
+        EXPECT_EQ(navigator->count(), 1);
+        EXPECT_EQ(navigator->currentPage(), rootPage(pickora));
+        EXPECT_EQ(tabsIndex().value(), c.tab);
+        QLineEdit* field = searchField(pickora);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->text().isEmpty());
+        ASSERT_EQ(QApplication::focusWidget(), field);
+
+        // Typing searches, and no setting changes under it.
+        QTest::keyClicks(field, QStringLiteral("heart"));
+        EXPECT_EQ(field->text(), QStringLiteral("heart"));
+        EXPECT_TRUE(fake.log.matching(QStringLiteral("startAtLogin.disable")).isEmpty());
+        EXPECT_TRUE(fake.startAtLogin.enabled);
+    }
+}
+
+TEST_F(PickoraTest, BackToTheMainPageGivesTheKeyboardToTheSearchField) {
+    struct Case {
+        const char* name;
+        int tab;
+        bool byKey;                              // the gear and Back pressed with Space, else clicked
+        std::function<void(RootPage*)> keyboard; // where the keyboard is when the settings open
+    };
+    const Case cases[] = {
+        {"clicks, from the search field", 0, false, [](RootPage*) {}},
+        {"clicks, the first one bringing the window forward", 2, false,
+         [](RootPage*) {
+             if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+         }},
+        {"clicks, from a strip button", 1, false,
+         [](RootPage* page) { page->tabs()->stripButton(1)->setFocus(); }},
+        {"keys", 0, true,
+         [](RootPage* page) { page->tabs()->settingsButton()->setFocus(Qt::TabFocusReason); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pickora pickora;
+        showActive(pickora);
+        tabsIndex().set(c.tab);
+        RootPage* page = rootPage(pickora);
+        page->tabs()->contentPanel()->finishTransition();
+        c.keyboard(page);
+        const auto press = [&](QAbstractButton* button) {
+            if (c.byKey) {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        };
+        press(page->tabs()->settingsButton());
+        ASSERT_EQ(pickora.navigator()->count(), 2);
+        press(pickora.navigator()->currentPage()->findChild<TopBar*>()->backButton());
+        flushDeletes();
+        ASSERT_EQ(pickora.navigator()->count(), 1);
+
+        QLineEdit* field = searchField(pickora);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("thumbs up"));
+        EXPECT_EQ(field->text(), QStringLiteral("thumbs up"));
+    }
 }
 
 TEST_F(PickoraTest, EscapeOnASettingsPageHides) {
@@ -239,7 +338,8 @@ TEST_F(PickoraTest, EscapeOnASettingsPageHides) {
     QTest::mouseClick(rootPage(pickora)->tabs()->settingsButton(), Qt::LeftButton);
     QTest::keyClick(pickora.navigator()->currentPage(), Qt::Key_Escape);
     EXPECT_EQ(hides().size(), 1);
-    EXPECT_EQ(pickora.navigator()->count(), 2);
+    // The hidden window keeps no settings page for its next showing.
+    EXPECT_EQ(pickora.navigator()->count(), 1);
 }
 
 TEST_F(PickoraTest, PanelIsARoundedTranslucentNearBlackFillInsideATransparentMargin) {
@@ -303,6 +403,80 @@ TEST_F(PickoraTest, ResizeZonesStartResizingFromTheirEdge) {
         EXPECT_EQ(fake.log.matching(QStringLiteral("windowManager.maximize")),
                   c.doubleClickMaximises ? QStringList{QStringLiteral("windowManager.maximize vertically")}
                                          : QStringList{});
+    }
+}
+
+// Bringing the window back onto a screen.
+
+TEST_F(PickoraTest, ShowingMovesAWindowThatLeftTheWorkAreasBackInsideWithItsSize) {
+    // Two displays side by side; each work area leaves room for a panel.
+    fake.screens.displays = {
+        Display{QStringLiteral("0"), QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040), 1.0},
+        Display{QStringLiteral("1"), QSizeF(1280, 1024), QPointF(1920, 24), QSizeF(1280, 1000), 1.0},
+    };
+    struct Case {
+        const char* name;
+        QRectF before;
+        std::optional<QPointF> after; // none: left where it is
+    };
+    const Case cases[] = {
+        {"inside the first work area", {100, 100, 500, 350}, std::nullopt},
+        {"on the first work area's far corner", {1420, 690, 500, 350}, std::nullopt},
+        {"inside the second work area", {2700, 674, 500, 350}, std::nullopt},
+        {"past the second display's right edge", {3000, 300, 500, 350}, QPointF(2700, 300)},
+        {"over the panel at the first display's foot", {600, 900, 500, 350}, QPointF(600, 690)},
+        {"under the panel at the second display's top", {2000, 0, 500, 350}, QPointF(2000, 24)},
+        {"above and left of every display", {-300, -200, 500, 350}, QPointF(0, 0)},
+        {"across both, mostly on the first", {1600, 100, 500, 350}, QPointF(1420, 100)},
+        {"across both, mostly on the second", {1800, 100, 500, 350}, QPointF(1920, 100)},
+        {"far from every display: the nearest", {5000, 5000, 500, 350}, QPointF(2700, 674)},
+        {"fractional, a little off", {1420.5, 100, 500, 350}, QPointF(1420, 100)},
+    };
+    Pickora pickora;
+    showActive(pickora);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.windowManager.visible = false;
+        fake.windowManager.bounds = c.before;
+        fake.log.clear();
+        fake.windowManager.show();
+        EXPECT_EQ(fake.windowManager.bounds, QRectF(c.after.value_or(c.before.topLeft()), c.before.size()));
+        if (!c.after) {
+            EXPECT_TRUE(fake.log.matching(QStringLiteral("windowManager.setPosition")).isEmpty());
+        }
+    }
+
+    // Only a showing moves it: a window dragged off while shown stays where the user put it.
+    fake.windowManager.bounds = QRectF(3000, 300, 500, 350);
+    fake.windowManager.focused = false;
+    fake.windowManager.focus();
+    EXPECT_EQ(fake.windowManager.bounds.topLeft(), QPointF(3000, 300));
+}
+
+TEST_F(PickoraTest, UnanswerableWindowOrScreenQuestionsLeaveTheWindowWhereItIs) {
+    struct Case {
+        const char* name;
+        const char* failing; // the request that fails, if any
+        bool noDisplays;
+    };
+    const Case cases[] = {
+        {"the window's bounds", "windowManager.getBounds", false},
+        {"the displays", "screens.allDisplays", false},
+        {"the move", "windowManager.setPosition", false},
+        {"no display at all", nullptr, true},
+    };
+    Pickora pickora;
+    showActive(pickora);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failing) fake.fail(QString::fromLatin1(c.failing));
+        if (c.noDisplays) fake.screens.displays.clear();
+        fake.windowManager.visible = false;
+        fake.windowManager.bounds = QRectF(-300, -200, 500, 350);
+        EXPECT_NO_THROW(fake.windowManager.show());
+        EXPECT_EQ(fake.windowManager.bounds, QRectF(-300, -200, 500, 350));
+        EXPECT_TRUE(fake.windowManager.visible);
+        if (c.failing) fake.succeed(QString::fromLatin1(c.failing));
     }
 }
 

@@ -553,6 +553,8 @@ TEST_F(SettingsPagesTest, AboutShowsTheProgramAndItsLinks) {
     EXPECT_EQ(page->rowValue("Founder"), QStringLiteral("Ada Founder"));
     EXPECT_EQ(page->rowValue("Repository"), QStringLiteral("example.org/pickora"));
     EXPECT_EQ(page->rowValue("Bug+Issues"), QStringLiteral("example.org/pickora/issues"));
+    ASSERT_NE(page->findChild<QLabel*>("heading"), nullptr);
+    EXPECT_EQ(page->findChild<QLabel*>("heading")->text(), QStringLiteral("Pickora"));
     EXPECT_NE(page->findChild<QLabel*>("tagline"), nullptr);
     EXPECT_EQ(page->findChild<QLabel*>("tagline")->text(), QStringLiteral("A powerful emoji picker"));
     const QLabel* logo = page->findChild<QLabel*>("logo");

@@ -68,12 +68,12 @@ TEST_F(StartupTest, StepsRunInOrderWithTheirValues) {
         "windowManager.setMaximumSize 720x480",
         "windowManager.setBackgroundColor #00000000",
         "windowManager.setSkipTaskbar false",
-        "windowManager.setTitle Quibbly",
+        "windowManager.setTitle Pickora",
         "windowManager.setTitleBarStyle hidden true",
         "appSupport.directory",
         "stores.init /home/user/.local/share/pickora",
-        "stores.open quibbly.cache.queries lazy",
-        "stores.open quibbly.cache.infinite_queries lazy",
+        "stores.open pickora.cache.queries lazy",
+        "stores.open pickora.cache.infinite_queries lazy",
         "stores.open pickora.config whole",
     };
     int previous = -1;

@@ -67,6 +67,19 @@ void Navigator::pop() {
     emit pagesChanged();
 }
 
+void Navigator::popToFirst() {
+    if (!canPop()) return;
+    while (count() > 1) {
+        QWidget* top = widget(count() - 1);
+        removeWidget(top);
+        top->hide();
+        top->deleteLater();
+    }
+    savedFocus_.clear();
+    setCurrentIndex(0);
+    emit pagesChanged();
+}
+
 bool Navigator::hasPageBeneath(const QWidget* widget) const {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (w->parentWidget() == this) return indexOf(w) > 0;

@@ -46,6 +46,8 @@ class Navigator : public QStackedWidget {
     bool pushNamed(const QString& name);
     // Removes and disposes of the top page; the first page is never popped.
     void pop();
+    // Removes and disposes of every page above the first.
+    void popToFirst();
     bool canPop() const { return count() > 1; }
     QWidget* currentPage() const { return currentWidget(); }
     // Whether a page lies beneath the page that holds `widget`.

@@ -7,6 +7,7 @@
 #include "ui/components/top_bar.h"
 #include "ui/log.h"
 #include "ui/platform.h"
+#include "ui/product.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
@@ -124,6 +125,11 @@ AboutPage::AboutPage(AboutLinks links, QWidget* parent) : QWidget(parent) {
         qCWarning(lcSettings) << "the logo is missing from the bundle";
     }
     column->addWidget(logo, 0, Qt::AlignHCenter);
+
+    auto* heading = new QLabel(QString::fromUtf8(kProductName), content);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setFont(textFont(24, QFont::Medium));
+    column->addWidget(heading, 0, Qt::AlignHCenter);
 
     auto* line = new QLabel(tr("A powerful emoji picker"), content);
     line->setObjectName(QStringLiteral("tagline"));

@@ -1,13 +1,17 @@
 #include "ui/pages/root_page.h"
 
+#include "ui/components/navigator.h"
 #include "ui/components/top_bar.h"
 #include "ui/pages/settings_page.h"
 #include "ui/tabs/emoji_tab.h"
 #include "ui/tabs/emoticon_tab.h"
 #include "ui/tabs/gif_tab.h"
+#include "ui/tabs/picker_tab.h"
 #include "ui/theme.h"
 #include "ui/window_event_subscription.h"
 
+#include <QEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace pickora {
@@ -47,6 +51,35 @@ RootPage::RootPage(QList<TabSpec> tabs, QWidget* parent) : QWidget(parent), tabS
 
     visible_ = false;
     setWindowShown(true);
+}
+
+bool RootPage::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) attachToNavigator();
+    return QWidget::event(event);
+}
+
+void RootPage::attachToNavigator() {
+    Navigator* navigator = Navigator::of(this);
+    if (navigator == navigator_) return;
+    if (navigator_) disconnect(navigator_, nullptr, this, nullptr);
+    navigator_ = navigator;
+    if (!navigator) return;
+    // Back on top, by a click or a key: the user came back to search, whichever widget had the
+    // keyboard when the page above opened (or none, when that click also activated the window).
+    connect(navigator, &Navigator::pagesChanged, this, [this] {
+        if (navigator_ && navigator_->currentPage() == this) focusSearchField();
+    });
+}
+
+void RootPage::focusSearchField() {
+    QWidget* content = tabs_ ? tabs_->contentPanel()->content() : nullptr;
+    QLineEdit* field = nullptr;
+    if (auto* picker = qobject_cast<PickerTab*>(content)) {
+        field = picker->searchField();
+    } else if (auto* gif = qobject_cast<GifTab*>(content)) {
+        field = gif->searchField();
+    }
+    if (field) field->setFocus(Qt::OtherFocusReason);
 }
 
 void RootPage::setWindowShown(bool visible) {

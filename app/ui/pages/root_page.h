@@ -7,6 +7,7 @@
 
 namespace pickora {
 
+class Navigator;
 class TopBar;
 
 // The three tabs in strip order: emoji, GIFs, emoticons.
@@ -26,13 +27,20 @@ class RootPage : public QWidget {
     // Null while the window is hidden.
     VerticalTabs* tabs() const { return tabs_; }
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
     void setWindowShown(bool visible);
+    void attachToNavigator();
+    // Gives the keyboard to the selected tab's search field, when the tab has one.
+    void focusSearchField();
 
     QList<TabSpec> tabSpecs_;
     TopBar* topBar_;
     QWidget* body_;
     QPointer<VerticalTabs> tabs_;
+    QPointer<Navigator> navigator_;
     bool visible_ = true;
 };
 

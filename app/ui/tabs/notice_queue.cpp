@@ -1,6 +1,7 @@
 #include "ui/tabs/notice_queue.h"
 
 #include "ui/theme.h"
+#include "ui/window_event_subscription.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -57,29 +58,36 @@ NoticeQueue& NoticeQueue::of(QWidget* widget) {
 
 NoticeQueue::NoticeQueue(QWidget* window) : QObject(window), window_(window) {
     window->installEventFilter(this);
+    // A notice left over from before the window hid would tell of an old pick at the next showing.
+    new WindowEventSubscription(this, {.onWindowEvent = [this](const QString& name) {
+                                    if (name == QLatin1String("hide")) drop();
+                                }});
 }
 
 void NoticeQueue::show(std::function<QWidget*(QWidget*)> makeContent) {
-    pending_.enqueue(std::move(makeContent));
-    if (!current_) next();
-}
-
-void NoticeQueue::next() {
-    if (pending_.isEmpty()) return;
+    drop();
     auto* frame = new NoticeFrame(window_);
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(16, 10, 16, 10);
-    layout->addWidget(pending_.dequeue()(frame));
+    layout->addWidget(makeContent(frame));
     current_ = frame;
     frame->adjustSize();
     place();
     frame->show();
     frame->raise();
+    // The timer belongs to the frame: a notice dropped early takes its timer along.
     QTimer::singleShot(kDurationMs, frame, [this, frame] {
-        frame->deleteLater();
-        current_ = nullptr;
-        next();
+        if (current_ == frame) drop();
     });
+}
+
+void NoticeQueue::drop() {
+    QWidget* frame = current_;
+    current_ = nullptr;
+    if (!frame) return;
+    // Later, not now: the request may come from code running inside the notice's own timer.
+    frame->hide();
+    frame->deleteLater();
 }
 
 // Centred, floating a little above the bottom edge.

@@ -1,38 +1,36 @@
 #pragma once
 
 #include <QPointer>
-#include <QQueue>
 #include <QWidget>
 
 #include <functional>
 
 namespace pickora {
 
-// Short notices floating above the bottom of the window, one at a time: a notice that arrives
-// while another shows waits its turn. The queue belongs to the top-level window, so it outlives
-// the tab that asked for a notice.
+// The short notice floating above the bottom of the window. There is one at a time, and it
+// always tells of the latest pick: a new notice replaces the one on screen at once, and hiding the
+// window drops it, so that a notice never speaks of an earlier pick. It belongs to the top-level
+// window, so it outlives the tab that asked for it.
 class NoticeQueue : public QObject {
     Q_OBJECT
   public:
     static constexpr int kDurationMs = 2000;
 
-    // The queue of the window `widget` is in.
+    // The notices of the window `widget` is in.
     static NoticeQueue& of(QWidget* widget);
 
-    // Shows the content (made when its turn comes) for two seconds.
+    // Shows the content for two seconds, in place of any notice on screen.
     void show(std::function<QWidget*(QWidget* parent)> makeContent);
     // The notice on screen now, if any.
     QWidget* current() const { return current_; }
-    int waiting() const { return int(pending_.size()); }
 
   private:
     explicit NoticeQueue(QWidget* window);
-    void next();
+    void drop();
     void place();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QWidget* window_;
-    QQueue<std::function<QWidget*(QWidget*)>> pending_;
     QPointer<QWidget> current_;
 };
 
