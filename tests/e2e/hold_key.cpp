@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <unistd.h>
 
 int main() {
