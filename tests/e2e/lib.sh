@@ -113,4 +113,18 @@ wait_exit() {
   wait "$program" || exit_status=$?
 }
 
+# Asks the hidden program's window back: by the hot key, or by a second start that must hand
+# over to the running program and end with 0.
+bring_back() { # bring_back hot-key|second-start
+  if [[ "$1" == hot-key ]]; then
+    xdotool key ctrl+alt+period
+  else
+    local first=$program
+    start_program
+    wait_exit
+    [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status"
+    program=$first
+  fi
+}
+
 preferences_file() { find "$XDG_DATA_HOME" -name 'preferences*' -not -name '*corrupt*' | head -n 1; }

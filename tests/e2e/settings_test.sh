@@ -38,15 +38,7 @@ settings_then_back_by() {
   sleep 0.8
   xdotool key Escape
   wait_until_hidden
-  if [[ "$1" == hot-key ]]; then
-    xdotool key ctrl+alt+period
-  else
-    local first=$program
-    start_program
-    wait_exit
-    [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status"
-    program=$first
-  fi
+  bring_back "$1"
   wait_shown "the window did not come back"
   sleep 0.5
   import -window root "$PICKORA_ARTIFACTS/e2e-shown-again-after-settings-$1.png"

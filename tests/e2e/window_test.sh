@@ -27,15 +27,7 @@ off_screen_then_back_by() {
   ((x + w > 1920 || y + h > 1080 || x < 0 || y < 0)) || fail "the drag left the window on the screen at $x,$y"
   xdotool windowactivate --sync "$id" key Escape
   wait_until_hidden
-  if [[ "$how" == hot-key ]]; then
-    xdotool key ctrl+alt+period
-  else
-    local first=$program
-    start_program
-    wait_exit
-    [[ "$exit_status" == 0 ]] || fail "the second start ended with status $exit_status"
-    program=$first
-  fi
+  bring_back "$how"
   id=$(wait_window)
   sleep 0.8
   import -window root "$PICKORA_ARTIFACTS/e2e-back-on-screen-$how.png"
