@@ -1,8 +1,11 @@
 #include "host_window.h"
 
+#include "linux/window_activation.h"
 #include "plugin_registrant.h"
 
 #include <QLoggingCategory>
+
+#include <utility>
 
 namespace {
 
@@ -36,15 +39,26 @@ bool HostWindow::onCreate() {
     attachContent(
         static_cast<QWidget*>(PickoraViewGetNativeWindow(PickoraViewControllerGetView(controller_))));
     PickoraEngineSetNextFrameCallback(
-        engine, [](void* window) { static_cast<HostWindow*>(window)->showWindow(); }, this);
+        engine,
+        [](void* data) {
+            auto* window = static_cast<HostWindow*>(data);
+            window->showWithToken(std::exchange(window->startToken_, {}));
+        },
+        this);
     // A frame is made pending, so the callback runs even if the first frame came before it.
     PickoraViewControllerForceRedraw(controller_);
     return true;
 }
 
-void HostWindow::bringForward() {
+void HostWindow::bringForward(const QByteArray& activationToken) {
     if (controller_) pluginsBeforeShow(PickoraViewControllerGetEngine(controller_));
+    showWithToken(activationToken);
+}
+
+void HostWindow::showWithToken(const QByteArray& token) {
+    window_activation::prepare(this, token);
     showWindow();
+    window_activation::activate(this, token);
 }
 
 void HostWindow::onDestroy() {

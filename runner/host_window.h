@@ -3,6 +3,8 @@
 #include "engine.h"
 #include "linux/native_window.h"
 
+#include <QByteArray>
+
 #include <string>
 #include <vector>
 
@@ -20,14 +22,19 @@ class HostWindow : public NativeWindow {
     ~HostWindow() override;
 
     // Shows the window at a later start's request, after the plug-ins have noted the window the
-    // user was in.
-    void bringForward();
+    // user was in; `activationToken` is the later start's desktop token, if it had one.
+    void bringForward(const QByteArray& activationToken = {});
+    // The desktop token this start was given, for the window's first showing.
+    void setStartToken(QByteArray token) { startToken_ = std::move(token); }
 
   protected:
     bool onCreate() override;
     void onDestroy() override;
 
   private:
+    void showWithToken(const QByteArray& token);
+
     EngineProject project_;
+    QByteArray startToken_;
     PickoraViewControllerRef controller_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // runs the event loop until the system closes the window.
 #include "command_line.h"
 #include "host_window.h"
+#include "linux/window_activation.h"
 #include "single_instance.h"
 #include "utf8.h"
 
@@ -56,19 +57,24 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(
         QIcon(QDir(QCoreApplication::applicationDirPath()).filePath("data/pickora_assets/assets/logo.png")));
 
-    // A second start shows the running program's window instead; started at login, it just ends.
+    // The desktop's token for this start, which lets the window that comes forward take the focus.
+    const QByteArray startToken = window_activation::takeStartToken();
+
+    // A second start shows the running program's window instead, handing it the token; started at
+    // login, it just ends.
     SingleInstance instance;
     if (!instance.claim()) {
         if (std::find(arguments.begin(), arguments.end(), "--headless") == arguments.end())
-            instance.requestShow();
+            instance.requestShow(startToken);
         return 0;
     }
 
     EngineProject project{"data/pickora_assets", "data/app.so", arguments};
     HostWindow window(std::move(project));
+    window.setStartToken(startToken);
     if (!window.create("pickora", QPoint(10, 10), QSize(1280, 720))) return 1;
     window.quitWhenDestroyed(true);
     QObject::connect(&instance, &SingleInstance::showRequested, &window,
-                     [&window] { window.bringForward(); });
+                     [&window](const QByteArray& token) { window.bringForward(token); });
     return app.exec();
 }

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcInstance, "pickora.instance", QtInfoMsg)
 
-const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+const QByteArray kShowRequest = QByteArrayLiteral("show");
+// "show", a space, the token and the line's end.
+constexpr qsizetype kMaxRequestSize = 4 + 1 + SingleInstance::kMaxActivationTokenSize + 1;
 // A client that sends nothing useful is dropped after this long.
 constexpr int kClientTimeoutMs = 2000;
 
@@ -121,7 +125,12 @@ bool SingleInstance::claim() {
     return true;
 }
 
-bool SingleInstance::requestShow(int timeoutMs) {
+bool SingleInstance::isValidActivationToken(const QByteArray& token) {
+    if (token.isEmpty() || token.size() > kMaxActivationTokenSize) return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+bool SingleInstance::requestShow(const QByteArray& activationToken, int timeoutMs) {
     if (socketPath_.isEmpty()) return false;
     // The running instance may have taken the lock a moment before it listens.
     const QDeadlineTimer deadline(timeoutMs);
@@ -133,7 +142,12 @@ bool SingleInstance::requestShow(int timeoutMs) {
                 qCWarning(lcInstance) << "the instance socket is held by another user; not asking it";
                 return false;
             }
-            socket.write(kShowRequest);
+            QByteArray request = kShowRequest;
+            if (isValidActivationToken(activationToken))
+                request += ' ' + activationToken;
+            else if (!activationToken.isEmpty())
+                qCInfo(lcInstance) << "not handing on an activation token that is not one";
+            socket.write(request + '\n');
             const bool sent = socket.waitForBytesWritten(qMax(1, static_cast<int>(deadline.remainingTime())));
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(500);
@@ -153,14 +167,29 @@ void SingleInstance::accept() {
         timeout->start(kClientTimeoutMs);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // One short request per connection: read no more than it takes.
-            if (socket->bytesAvailable() < kShowRequest.size() && socket->canReadLine() == false) return;
-            const QByteArray request = socket->read(kShowRequest.size());
-            if (request == kShowRequest)
-                emit showRequested();
-            else
-                qCInfo(lcInstance) << "ignoring a request that is not \"show\"";
+            // One short line per connection: never read more than the longest request.
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxRequestSize) {
+                    qCInfo(lcInstance) << "ignoring a request that is too long";
+                    socket->abort();
+                }
+                return;
+            }
+            const QByteArray line = socket->readLine(kMaxRequestSize + 1);
             socket->abort();
+            if (!line.endsWith('\n')) {
+                qCInfo(lcInstance) << "ignoring a request that is too long";
+                return;
+            }
+            const QByteArray request = line.chopped(1);
+            if (request == kShowRequest) {
+                emit showRequested({});
+            } else if (request.startsWith(kShowRequest + ' ') &&
+                       isValidActivationToken(request.mid(kShowRequest.size() + 1))) {
+                emit showRequested(request.mid(kShowRequest.size() + 1));
+            } else {
+                qCInfo(lcInstance) << "ignoring a request that is not \"show\"";
+            }
         });
     }
 }

@@ -8,6 +8,9 @@
 // One running program per user and desktop. The first start holds a lock and listens on a local
 // socket in the user's runtime folder, reachable by this user only; a later start hands it a
 // "show" request over that socket and ends. The socket takes that one request and nothing else.
+// The request may carry the desktop's activation token of the later start (Wayland's
+// XDG_ACTIVATION_TOKEN), with which the running program may take the focus: "show\n" or
+// "show <token>\n".
 class SingleInstance : public QObject {
     Q_OBJECT
   public:
@@ -22,11 +25,18 @@ class SingleInstance : public QObject {
     // True when this process is the running instance (it then listens for requests); false when
     // another one runs. When the runtime folder cannot be used, this process runs on its own.
     bool claim();
-    // Asks the running instance to show its window; false when it could not be reached.
-    bool requestShow(int timeoutMs = 3000);
+    // Asks the running instance to show its window, handing on `activationToken` when it is a
+    // valid one (see isValidActivationToken); false when the instance could not be reached.
+    bool requestShow(const QByteArray& activationToken = {}, int timeoutMs = 3000);
+
+    // Whether `token` can travel in a request: 1 to kMaxActivationTokenSize printable ASCII
+    // characters, no spaces. Tokens are opaque; every desktop's fit.
+    static bool isValidActivationToken(const QByteArray& token);
+    static constexpr qsizetype kMaxActivationTokenSize = 1024;
 
   signals:
-    void showRequested();
+    // `activationToken` is empty when the later start had none (or an invalid one).
+    void showRequested(const QByteArray& activationToken);
 
   private:
     void accept();

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   clang libclang-rt-14-dev                     # fuzz targets (libFuzzer, ASan, UBSan)
   qt6-svg-dev qcoro-qt6-dev libx11-dev libxkbcommon-x11-dev  # window, hot keys
+  qt6-base-private-dev libwayland-dev wayland-protocols  # Wayland: activating the window by token
   libxtst-dev                                  # typing the pick into the previous window
   xvfb xauth xdotool xclip openbox xcompmgr imagemagick   # end-to-end tests and screenshots
   xterm                                        # the window a pick is typed into, end to end

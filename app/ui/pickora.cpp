@@ -32,6 +32,9 @@ namespace pickora {
 
 namespace {
 
+// A drag of the window's edge is taken as over once the size has not changed for this long.
+constexpr int kUserResizeQuietMs = 1500;
+
 // On failure the size is remembered at the next change; there is nothing to tell the user.
 QCoro::Task<> writeWindowSize(KeyValueStore* preferences, QSizeF size) {
     co_await ignoreFailure(preferences->put(QString::fromLatin1(kWindowSizeKey), encodeWindowSize(size)),
@@ -56,7 +59,9 @@ Pickora::Pickora(QWidget* parent) : QWidget(parent), theme_(Theme::dark(accentCo
     layout->addWidget(navigator_);
 
     buildBindings();
-    new ResizeFrame(this, kResizeZone, kPanelMargin);
+    auto* resizeFrame = new ResizeFrame(this, kResizeZone, kPanelMargin);
+    connect(resizeFrame, &ResizeFrame::resizeStarted, this,
+            [this] { userResizing_.setRemainingTime(kUserResizeQuietMs); });
     new WindowEventSubscription(this, {.onWindowEvent = [this](const QString& name) {
                                     if (name == QLatin1String("hide")) {
                                         // Every showing starts on the main page: keys typed for a
@@ -158,6 +163,7 @@ bool Pickora::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watchedWindow_) {
         switch (event->type()) {
         case QEvent::Resize:
+            if (!userResizing_.hasExpired()) userResizing_.setRemainingTime(kUserResizeQuietMs);
             recordWindowSize();
             break;
         case QEvent::WinIdChange:
@@ -171,6 +177,16 @@ bool Pickora::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QCoro::Task<bool> Pickora::sizeIsTheUsers() {
+    // Read before the first suspension: the deadline is the state of this change.
+    const bool draggedByTheUser = !userResizing_.hasExpired();
+    const QPointer<Pickora> self(this);
+    WindowManager* windowManager = platform().windowManager;
+    // A maximised or full-screen size would make the next start's window fill the screen.
+    if (co_await windowManager->isMaximized() || co_await windowManager->isFullScreen()) co_return false;
+    co_return self && (draggedByTheUser || !compositorArrangesWindows());
+}
+
 QCoro::Task<> Pickora::recordWindowSize() {
     const QPointer<Pickora> self(this);
     StoreEngine* stores = platform().stores;
@@ -179,6 +195,7 @@ QCoro::Task<> Pickora::recordWindowSize() {
     KeyValueStore* preferences = nullptr;
     QSizeF size;
     try {
+        if (!co_await sizeIsTheUsers()) co_return;
         preferences = co_await stores->preferences();
         size = co_await windowManager->getSize();
     } catch (const std::exception&) {

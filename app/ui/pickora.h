@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 #include "window_manager/window_manager.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSizeF>
 #include <QWidget>
@@ -48,6 +49,9 @@ class Pickora : public QWidget {
     void buildBindings();
     void watchWindowMetrics();
     QCoro::Task<> recordWindowSize();
+    // Whether the window's present size is one the user chose, rather than one the window
+    // system imposes (maximised, full screen, tiled).
+    QCoro::Task<bool> sizeIsTheUsers();
 
     Theme theme_;
     Navigator* navigator_;
@@ -55,6 +59,8 @@ class Pickora : public QWidget {
     QPointer<QWidget> watchedWindow_;
     QPointer<QWindow> watchedHandle_;
     PickoraState state_;
+    // Until when a size change follows the user's drag of the window's edge.
+    QDeadlineTimer userResizing_;
 };
 
 } // namespace pickora

@@ -6,6 +6,7 @@
 #include "ui/log.h"
 #include "ui/platform.h"
 #include "ui/shared_state.h"
+#include "ui/window_placement.h"
 #include "ui/window_size.h"
 #include "window_manager/window_manager.h"
 #include "window_sizing/window_sizing.h"
@@ -50,9 +51,11 @@ QCoro::Task<> prepareWindow(bool headless, std::function<void(const QString&)> o
     if (maximized) co_await window.unmaximize();
     const bool minimized = co_await window.isMinimized();
     if (minimized) co_await window.restore();
-    const QSizeF size = co_await window.getSize();
-    const QPointF topLeft = co_await centredPlacement(size);
-    co_await window.setPosition(topLeft);
+    if (!compositorArrangesWindows()) {
+        const QSizeF size = co_await window.getSize();
+        const QPointF topLeft = co_await centredPlacement(size);
+        co_await window.setPosition(topLeft);
+    }
     co_await window.setMinimumSize(kMinimumWindowSize);
     co_await window.setMaximumSize(kMaximumWindowSize);
     co_await window.setBackgroundColor(QColor(0, 0, 0, 0));

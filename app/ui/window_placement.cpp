@@ -5,6 +5,8 @@
 #include "ui/platform.h"
 #include "window_manager/window_manager.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -57,10 +59,14 @@ std::optional<QPointF> placementWithin(const QRectF& bounds, const QList<QRectF>
                    clampedStart(bounds.top(), bounds.height(), best->top(), best->height()));
 }
 
+bool compositorArrangesWindows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QCoro::Task<> keepWindowOnScreen() {
     WindowManager* window = platform().windowManager;
     ScreenGeometry* screens = platform().screens;
-    if (!window || !screens) co_return;
+    if (!window || !screens || compositorArrangesWindows()) co_return;
     try {
         const QRectF bounds = co_await window->getBounds();
         const QList<Display> displays = co_await screens->allDisplays();

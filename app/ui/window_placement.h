@@ -14,6 +14,12 @@ namespace pickora {
 // chosen, else the nearest one; a window larger than the area keeps its top-left corner inside.
 std::optional<QPointF> placementWithin(const QRectF& bounds, const QList<QRectF>& workAreas);
 
+// Whether the window system places and sizes the window itself (a Wayland compositor: a client
+// cannot choose its position, and a tiling one sizes windows as it lays out the screen, with no
+// window state the toolkit reports). The window is then never moved, and only a size the user
+// drags it to is recorded.
+bool compositorArrangesWindows();
+
 // Moves the window back inside a display's work area when it no longer lies within one, so that
 // its title bar and close button can be reached. Failures leave it where it is.
 QCoro::Task<> keepWindowOnScreen();

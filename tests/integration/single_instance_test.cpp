@@ -49,7 +49,7 @@ TEST_F(SingleInstanceTest, SecondStartHandsShowToTheFirst) {
 
     SingleInstance second(QStringLiteral("test"));
     EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(second.requestShow(2000));
+    EXPECT_TRUE(second.requestShow({}, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 2000));
 
     // Reachable by this user only.
@@ -79,6 +79,46 @@ TEST_F(SingleInstanceTest, AnythingButShowIsIgnored) {
     send(first.socketPath(), "show\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 5000));
+}
+
+TEST_F(SingleInstanceTest, TheActivationTokenOfASecondStartIsHandedOn) {
+    SingleInstance first(QStringLiteral("test"));
+    ASSERT_TRUE(first.claim());
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+    SingleInstance second(QStringLiteral("test"));
+    ASSERT_FALSE(second.claim());
+
+    const QByteArray longest(SingleInstance::kMaxActivationTokenSize, 'k');
+    // What a start hands on: a token as the desktop made it, or nothing for one that cannot be
+    // a token (it would break the request's line or reach beyond it).
+    const struct {
+        QByteArray given, handedOn;
+    } cases[] = {
+        {"", ""},
+        {"sway-token_1b2c/3d4e:5f", "sway-token_1b2c/3d4e:5f"},
+        {longest, longest},
+        {longest + 'k', ""},
+        {"two words", ""},
+        {"line\nbreak", ""},
+        {"caf\xc3\xa9", ""},
+    };
+    for (const auto& c : cases) {
+        shows.clear();
+        EXPECT_TRUE(second.requestShow(c.given, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 2000)) << c.given.constData();
+        EXPECT_EQ(shows.at(0).at(0).toByteArray(), c.handedOn) << c.given.constData();
+    }
+
+    // A hand-made request with a token that is not one shows nothing.
+    shows.clear();
+    for (const QByteArray& junk : {QByteArray("show \n"), QByteArray("show a b\n"), QByteArray("show\ta\n"),
+                                   "show " + longest + "kk\n", QByteArray("showa\n")})
+        send(first.socketPath(), junk);
+    send(first.socketPath(), "show t\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 2000));
+    QTest::qWait(200);
+    EXPECT_EQ(shows.count(), 1);
+    EXPECT_EQ(shows.at(0).at(0).toByteArray(), QByteArray("t"));
 }
 
 TEST_F(SingleInstanceTest, NextStartAfterTheFirstEndedRunsOnItsOwn) {
@@ -137,7 +177,7 @@ TEST_F(SharedRuntimeFolderTest, AStrangersLockAndSocketAreNeverTrusted) {
     SingleInstance second(QStringLiteral("test"));
     EXPECT_FALSE(second.claim());
     QSignalSpy shows(&ours, &SingleInstance::showRequested);
-    EXPECT_TRUE(second.requestShow(2000));
+    EXPECT_TRUE(second.requestShow({}, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 2000));
 }
 

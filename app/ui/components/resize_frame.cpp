@@ -45,7 +45,8 @@ Qt::CursorShape cursorFor(ResizeEdge edge) {
 // An invisible strip or corner along the window's edge from which the mouse resizes the window.
 class ResizeZone : public QWidget {
   public:
-    ResizeZone(ResizeEdge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
+    ResizeZone(ResizeEdge edge, ResizeFrame* frame, QWidget* parent)
+        : QWidget(parent), edge_(edge), frame_(frame) {
         setObjectName(QStringLiteral("resizeZone.") + resizeEdgeName(edge));
         setCursor(cursorFor(edge));
         setAttribute(Qt::WA_NoSystemBackground);
@@ -67,6 +68,7 @@ class ResizeZone : public QWidget {
         }
         // From here on the window system follows the mouse.
         pressed_ = false;
+        emit frame_->resizeStarted();
         startResizing(edge_);
         event->accept();
     }
@@ -84,6 +86,7 @@ class ResizeZone : public QWidget {
 
   private:
     ResizeEdge edge_;
+    ResizeFrame* frame_;
     QPoint pressPos_;
     bool pressed_ = false;
 };
@@ -95,7 +98,7 @@ ResizeFrame::ResizeFrame(QWidget* host, int zoneSize, int inset)
     for (const ResizeEdge edge :
          {ResizeEdge::topLeft, ResizeEdge::top, ResizeEdge::topRight, ResizeEdge::left, ResizeEdge::right,
           ResizeEdge::bottomLeft, ResizeEdge::bottom, ResizeEdge::bottomRight}) {
-        zones_.append(new ResizeZone(edge, host));
+        zones_.append(new ResizeZone(edge, this, host));
     }
     host->installEventFilter(this);
     layoutZones();

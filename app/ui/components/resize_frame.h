@@ -17,6 +17,10 @@ class ResizeFrame : public QObject {
     // visible panel, not a transparent margin around it.
     ResizeFrame(QWidget* host, int zoneSize, int inset = 0);
 
+  signals:
+    // The mouse began resizing the window from an edge; the window system follows it from here.
+    void resizeStarted();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
