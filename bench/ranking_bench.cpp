@@ -1,15 +1,30 @@
 // Full-table ranking passes, as one keystroke costs them.
+#include "core/local_names.h"
 #include "core/ranking.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
+
 #include <string>
+#include <utility>
 
 namespace {
 
 void rankEmojisPass(benchmark::State& state, std::u16string query) {
     for (auto _ : state)
         benchmark::DoNotOptimize(pickora::rankEmojis(query));
+}
+
+// A pass with a search language chosen: its names and keywords are scored too.
+void rankLocalPass(benchmark::State& state, std::u16string query, QString code) {
+    const auto local = pickora::loadLocalNames(QStringLiteral(PICKORA_CLDR_DIR), code);
+    if (!local) {
+        state.SkipWithError("the language's table is missing");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickora::rankEmojis(query, local.get()));
 }
 
 void rankEmoticonsPass(benchmark::State& state, std::u16string query) {
@@ -40,6 +55,18 @@ const bool registered = [] {
         const std::u16string query(q);
         benchmark::RegisterBenchmark(("RankEmojis/" + std::string(query.begin(), query.end())).c_str(),
                                      rankEmojisPass, query)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    const std::pair<const char*, const char16_t*> local[] = {
+        {"de", u"Herz"},  {"de", u"a"},    {"de", u"e"},         {"fr", u"cœur"}, {"fr", u"sourire"},
+        {"fr", u"a"},     {"fr", u"e"},    {"ja", u"ハート"},    {"ja", u"ね"},   {"ja", u"ねこ"},
+        {"de", u"Hertz"}, {"fr", u"chta"}, {"de", u"rotes Herz"}};
+    for (const auto& [code, q] : local) {
+        const std::u16string query(q);
+        benchmark::RegisterBenchmark(
+            ("RankEmojisIn/" + std::string(code) + "/" + QString::fromStdU16String(query).toStdString())
+                .c_str(),
+            rankLocalPass, query, QString::fromLatin1(code))
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("RankEmojis/prose 1000", rankEmojisPass, prose(1000))

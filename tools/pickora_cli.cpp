@@ -1,5 +1,6 @@
 // pickora-cli: the picker's search from the command line, for scripts and terminal users.
 #include "cli_gif.h"
+#include "core/local_names.h"
 #include "core/ranking.h"
 #include "core/similarity_score.h"
 #include "core/skin_tone.h"
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@ namespace {
 constexpr const char* kUsage = R"(Usage: pickora-cli COMMAND [ARGUMENTS]
 
 Commands:
-  emoji [--json] [--skin-tone=TONE] QUERY
+  emoji [--json] [--skin-tone=TONE] [--lang=CODE] QUERY
                             The emoji ranked against QUERY, best first. One line per emoji:
                             score, emoji, description and first alias, separated by tabs
                             (the score is empty for the empty query, which lists the whole table).
@@ -27,6 +29,11 @@ Commands:
                             "aliases", "tags", "category" and "ratio" (null for the empty query).
                             With --skin-tone (none, light, medium-light, medium, medium-dark or
                             dark), the emoji that take a skin tone are given in it.
+                            With --lang, the emoji's names and keywords in that language are
+                            searched too, and the description is the name in that language
+                            (the English one where it has none); "name" joins the JSON.
+  languages                 The search languages: code and name in the language itself,
+                            separated by a tab, one a line.
   emoticon [--json] QUERY   The emoticons ranked against QUERY. One line per emoticon: the
                             emoticon and its description, separated by a tab. With --json: an
                             array of objects with "emoticon" and "description".
@@ -73,6 +80,7 @@ nlohmann::ordered_json words(std::span<const std::u16string_view> list) {
 struct Arguments {
     bool json = false;
     std::optional<std::string_view> skinTone;
+    std::optional<std::string_view> lang;
     std::vector<std::u16string> texts;
 };
 
@@ -82,6 +90,7 @@ struct HelpRequested {};
 struct Accepted {
     bool json = false;
     bool skinTone = false;
+    bool lang = false;
 };
 
 Arguments parse(const std::vector<std::string_view>& args, size_t count, Accepted accepted) {
@@ -108,6 +117,13 @@ Arguments parse(const std::vector<std::string_view>& args, size_t count, Accepte
             } else {
                 out.skinTone = arg.substr(std::strlen("--skin-tone="));
             }
+        } else if (accepted.lang && (arg == "--lang" || arg.starts_with("--lang="))) {
+            if (arg == "--lang") {
+                if (i + 1 == args.size()) throw UsageError{"--lang needs a language code"};
+                out.lang = args[++i];
+            } else {
+                out.lang = arg.substr(std::strlen("--lang="));
+            }
         } else {
             const std::string name(arg.substr(0, arg.find('=')));
             throw UsageError{"unknown option '" + name +
@@ -124,8 +140,37 @@ Arguments parse(const std::vector<std::string_view>& args, size_t count, Accepte
     return out;
 }
 
+// The folder of the search languages' tables: in the build's bundle beside this program, or, once
+// installed, where the bundle was installed.
+QString languagesDirectory() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto here = error ? std::filesystem::current_path() : self.parent_path();
+    for (const auto& relative : {std::filesystem::path("data/pickora_assets/assets/cldr"),
+                                 std::filesystem::path(PICKORA_CLI_INSTALLED_CLDR)}) {
+        const auto candidate = here / relative;
+        if (std::filesystem::exists(candidate / "languages.txt", error))
+            return QString::fromStdString(candidate.lexically_normal().string());
+    }
+    return {};
+}
+
+int languages(const Arguments&) {
+    for (const QString& code : pickora::searchLanguages(languagesDirectory()))
+        std::cout << code.toStdString() << '\t' << pickora::searchLanguageName(code).toStdString() << '\n';
+    return 0;
+}
+
 int emoji(const std::vector<std::string_view>& args) {
-    const Arguments a = parse(args, 1, {.json = true, .skinTone = true});
+    const Arguments a = parse(args, 1, {.json = true, .skinTone = true, .lang = true});
+    std::shared_ptr<const pickora::LocalNames> local;
+    if (a.lang) {
+        local = pickora::loadLocalNames(languagesDirectory(),
+                                        QString::fromUtf8(a.lang->data(), qsizetype(a.lang->size())));
+        if (!local)
+            throw UsageError{"unknown language '" + std::string(*a.lang) +
+                             "' (pickora-cli languages lists the codes)"};
+    }
     pickora::SkinTone tone = pickora::SkinTone::none;
     if (a.skinTone) {
         const auto named = pickora::skinToneFromName(*a.skinTone);
@@ -136,7 +181,19 @@ int emoji(const std::vector<std::string_view>& args) {
     const auto shown = [tone](const pickora::EmojiEntry& e) {
         return toUtf8(e.skinTones ? pickora::applySkinTone(e.emoji, tone) : std::u16string(e.emoji));
     };
-    const auto results = pickora::rankEmojis(a.texts[0]);
+    const auto results = pickora::rankEmojis(a.texts[0], local.get());
+    const auto table = pickora::emojiTable();
+    // The entry's name in the chosen language, or empty.
+    const auto localName = [&](const pickora::EmojiEntry& e) -> std::u16string_view {
+        if (!local) return {};
+        for (size_t i = 0; i < table.size(); ++i)
+            if (table[i].emoji == e.emoji) return local->name(i);
+        return {};
+    };
+    const auto described = [&](const pickora::EmojiEntry& e) {
+        const auto name = localName(e);
+        return toUtf8(name.empty() ? e.description : name);
+    };
     if (a.json) {
         auto out = nlohmann::ordered_json::array();
         for (const auto& e : results) {
@@ -147,13 +204,14 @@ int emoji(const std::vector<std::string_view>& args) {
                  {"tags", words(e.tags)},
                  {"category", toUtf8(e.category)},
                  {"ratio", e.ratio ? nlohmann::ordered_json(*e.ratio) : nlohmann::ordered_json(nullptr)}});
+            if (local) out.back()["name"] = toUtf8(localName(e));
         }
         std::cout << out.dump() << '\n';
         return 0;
     }
     for (const auto& e : results) {
-        std::cout << (e.ratio ? std::to_string(*e.ratio) : "") << '\t' << shown(e) << '\t'
-                  << toUtf8(e.description) << '\t' << toUtf8(e.aliases.front()) << '\n';
+        std::cout << (e.ratio ? std::to_string(*e.ratio) : "") << '\t' << shown(e) << '\t' << described(e)
+                  << '\t' << toUtf8(e.aliases.front()) << '\n';
     }
     return 0;
 }
@@ -185,6 +243,7 @@ int main(int argc, char** argv) {
         const std::string_view command = args[0];
         const std::vector<std::string_view> rest(args.begin() + 1, args.end());
         if (command == "emoji") return emoji(rest);
+        if (command == "languages") return languages(parse(rest, 0, {}));
         if (command == "emoticon") return emoticon(parse(rest, 1, {.json = true}));
         if (command == "gif") {
             const auto a = parse(rest, 1, {.json = true});

@@ -1,6 +1,7 @@
 #include "core/ranking.h"
 
 #include "core/emoticon_table.h"
+#include "core/local_names.h"
 #include "core/similarity_score.h"
 
 #include <QString>
@@ -84,6 +85,40 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
     size_t passing = 0;
     for (size_t i = 0; i < table.size(); ++i) {
         const int score = texts.scoreAbove(i, q, kRankThreshold);
+        if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
+    }
+    std::vector<EmojiEntry> result;
+    result.reserve(passing);
+    for (int score = 100; score > kRankThreshold; --score) {
+        for (uint32_t i : byScore[size_t(score)]) {
+            result.push_back(table[i]);
+            result.back().ratio = score;
+        }
+        byScore[size_t(score)].clear();
+    }
+    return result;
+}
+
+std::vector<EmojiEntry> rankEmojis(std::u16string_view query, const LocalNames* local) {
+    if (!local) return rankEmojis(query);
+    const auto table = emojiTable();
+    if (query.empty()) return {table.begin(), table.end()};
+
+    const ScoreText q(lowerCase(query));
+    const ScoreText localQuery(local->lowerCase(query));
+    const auto& texts = emojiTexts();
+    const auto& localTexts = local->texts();
+    auto& byScore = scoreBuckets();
+    size_t passing = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int english = texts.scoreAbove(i, q, kRankThreshold);
+        // The local texts only matter where they beat the English score (or the threshold), which
+        // lets their pass skip most of its work; each text raises the bar for the next.
+        const int floor = std::max(english, kRankThreshold);
+        int best = floor;
+        for (size_t k = local->textsBegin(i), end = local->textsBegin(i + 1); k < end; ++k)
+            best = std::max(best, localTexts.scoreAbove(k, localQuery, best));
+        const int score = best > floor ? best : english;
         if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
     }
     std::vector<EmojiEntry> result;

@@ -1,0 +1,109 @@
+#include "core/local_names.h"
+
+#include "core/emoji_table.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace pickora {
+
+namespace {
+
+QLocale localeOf(const QString& code) {
+    return QLocale(QString(code).replace(QLatin1Char('-'), QLatin1Char('_')));
+}
+
+// The language's own lower case, and in Japanese hiragana for katakana.
+QString folded(const QString& code, const QLocale& locale, const QString& text) {
+    QString out = locale.toLower(text);
+    if (code == QLatin1String("ja")) {
+        for (QChar& c : out)
+            if (c.unicode() >= 0x30A1 && c.unicode() <= 0x30F6) c = QChar(char16_t(c.unicode() - 0x60));
+    }
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<const LocalNames> LocalNames::fromLines(const QString& code, const QByteArray& utf8) {
+    const auto table = emojiTable();
+    QList<QByteArray> lines = utf8.split('\n');
+    // The last line ends in a line break too.
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    if (size_t(lines.size()) != table.size()) return nullptr;
+
+    std::shared_ptr<LocalNames> names(new LocalNames);
+    names->code_ = code;
+    const QLocale locale = localeOf(code);
+    std::vector<std::u16string> texts;
+    texts.reserve(table.size());
+    names->names_.reserve(table.size());
+    names->first_.reserve(table.size() + 1);
+    for (const QByteArray& line : lines) {
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        names->names_.push_back(fields.front().toStdU16String());
+        names->first_.push_back(texts.size());
+        // The name on its own, so that a query naming the emoji scores as high as its English
+        // description would; then the keywords together.
+        const QString keywords = QStringList(fields.mid(1)).join(QLatin1Char(' '));
+        for (const QString& field : {fields.front(), keywords}) {
+            std::u16string text = folded(code, locale, field).toStdU16String();
+            if (!text.empty()) texts.push_back(std::move(text));
+        }
+    }
+    names->first_.push_back(texts.size());
+    names->texts_ = std::make_unique<ScoreTable>(texts);
+    return names;
+}
+
+std::u16string LocalNames::lowerCase(std::u16string_view text) const {
+    return folded(code_, localeOf(code_), QString::fromUtf16(text.data(), qsizetype(text.size())))
+        .toStdU16String();
+}
+
+QStringList searchLanguages(const QString& directory) {
+    QFile file(directory + QStringLiteral("/languages.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList codes;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString code = QString::fromUtf8(line.trimmed());
+        if (!code.isEmpty()) codes.push_back(code);
+    }
+    return codes;
+}
+
+std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const QString& code) {
+    // The CLI and the tests may load from more than one thread; the app only from its own.
+    static std::mutex mutex;
+    static std::map<QString, std::shared_ptr<const LocalNames>> loaded;
+    const std::lock_guard lock(mutex);
+    const QString key = directory + QLatin1Char('\n') + code;
+    if (auto found = loaded.find(key); found != loaded.end()) return found->second;
+    // Only listed codes: the code names a file, and must not reach outside the folder.
+    if (!searchLanguages(directory).contains(code)) return nullptr;
+    QFile file(directory + QLatin1Char('/') + code + QStringLiteral(".qz"));
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray lines = qUncompress(file.readAll());
+    auto names = lines.isEmpty() ? nullptr : LocalNames::fromLines(code, lines);
+    if (names) loaded.emplace(key, names);
+    return names;
+}
+
+QString searchLanguageName(const QString& code) {
+    const QLocale locale = localeOf(code);
+    const QString language = locale.nativeLanguageName();
+    if (locale.language() == QLocale::C || language.isEmpty()) return code;
+    // A region subtag is two letters or three digits (de-CH, es-419); a script has four (sr-Latn).
+    bool territory = false;
+    const QStringList parts = code.split(QLatin1Char('-'));
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        territory = territory || parts[i].size() == 2 || (parts[i].size() == 3 && parts[i][0].isDigit());
+    if (!territory || locale.nativeTerritoryName().isEmpty()) return language;
+    return language + QStringLiteral(" (") + locale.nativeTerritoryName() + QLatin1Char(')');
+}
+
+} // namespace pickora

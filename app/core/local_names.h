@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/similarity_score.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pickora {
+
+// The emoji table's names and keywords in one language other than English (from CLDR), row by row,
+// with the searched texts made and lower-cased the way that language does once, on loading.
+class LocalNames {
+  public:
+    // From a language's table: one line per emoji row, its name and then its keywords separated by
+    // tabs, an empty line where the language names no such emoji. Null unless there is exactly one
+    // line per row of the emoji table.
+    static std::shared_ptr<const LocalNames> fromLines(const QString& code, const QByteArray& utf8);
+
+    const QString& code() const { return code_; }
+    // Row i's name in this language; empty where it has none.
+    std::u16string_view name(size_t row) const { return names_[row]; }
+    // The searched texts, lower-cased: for each row its name, then its keywords joined by blanks
+    // (each left out when empty), rows in table order. Name and keywords in one text would be
+    // several times longer than a query, and the weighted ratio caps such a pair far below an exact
+    // name.
+    const ScoreTable& texts() const { return *texts_; }
+    // Where row i's texts are in `texts()`: from textsBegin(i) up to textsBegin(i + 1).
+    size_t textsBegin(size_t row) const { return first_[row]; }
+    // A search text lower-cased as this language does (German ß stays, Turkish İ becomes i); in
+    // Japanese katakana also becomes hiragana, since the data writes ネコ where users type ねこ.
+    std::u16string lowerCase(std::u16string_view text) const;
+
+  private:
+    LocalNames() = default;
+    QString code_;
+    std::vector<std::u16string> names_;
+    std::vector<size_t> first_;
+    std::unique_ptr<ScoreTable> texts_;
+};
+
+// The codes of the languages in `directory` (its "languages.txt"), in its order; empty when the
+// list is missing.
+QStringList searchLanguages(const QString& directory);
+
+// The names of one language of `directory`, read and prepared on the first call for it and kept
+// for the rest of the run; null when the code is not listed there or its table is missing or
+// damaged.
+std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const QString& code);
+
+// The language's name in itself ("Deutsch", "Deutsch (Schweiz)" for de-CH); the code itself when
+// Qt does not know the language.
+QString searchLanguageName(const QString& code);
+
+} // namespace pickora
