@@ -2,10 +2,13 @@
 
 #include "platform_services/platform_services.h"
 #include "ui/app_stores.h"
+#include "ui/assets.h"
 #include "ui/log.h"
 
 #include <QCborArray>
 #include <QCborValue>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace pickora {
 
@@ -14,6 +17,7 @@ namespace {
 constexpr char kTypeIntoKey[] = "typeIntoPreviousWindow";
 constexpr char kShowRecentKey[] = "showRecentPicks";
 constexpr char kSkinToneKey[] = "skinTone";
+constexpr char kSearchLanguageKey[] = "searchLanguage";
 constexpr char kRecentEmojiKey[] = "recentEmoji";
 constexpr char kRecentEmoticonsKey[] = "recentEmoticons";
 
@@ -38,6 +42,16 @@ std::optional<QStringList> recentFromStored(const QCborValue& value) {
     }
     if (out.size() > PickSettings::kRecentLimit) out.resize(PickSettings::kRecentLimit);
     return out;
+}
+
+// A stored search language: empty, or a language code's shape (it names a file, so nothing else
+// passes); whether the bundle has it is asked when it is used.
+std::optional<QString> languageFromStored(const QCborValue& value) {
+    if (!value.isString()) return std::nullopt;
+    static const QRegularExpression code(
+        QRegularExpression::anchoredPattern(QStringLiteral("([a-z]{2,3}(-[A-Za-z0-9]{2,8})*)?")));
+    if (!code.match(value.toString()).hasMatch()) return std::nullopt;
+    return value.toString();
 }
 
 QCborValue storedRecent(const QStringList& list) {
@@ -81,6 +95,8 @@ QCoro::Task<> PickSettings::load() {
         if (!self) co_return;
         const auto tone = co_await read(kSkinToneKey);
         if (!self) co_return;
+        const auto language = co_await read(kSearchLanguageKey);
+        if (!self) co_return;
         const auto emoji = co_await read(kRecentEmojiKey);
         if (!self) co_return;
         const auto emoticons = co_await read(kRecentEmoticonsKey);
@@ -105,6 +121,12 @@ QCoro::Task<> PickSettings::load() {
                 skinTone_ = *t;
             else
                 ignored(kSkinToneKey);
+        }
+        if (language) {
+            if (auto code = languageFromStored(*language))
+                searchLanguage_ = *code;
+            else
+                ignored(kSearchLanguageKey);
         }
         if (emoji) {
             if (auto list = recentFromStored(*emoji))
@@ -151,6 +173,41 @@ QCoro::Task<bool> PickSettings::setSkinTone(SkinTone tone) {
     skinTone_ = tone;
     emit changed();
     return write(QString::fromLatin1(kSkinToneKey), QString::fromLatin1(skinToneName(tone)));
+}
+
+QCoro::Task<bool> PickSettings::setSearchLanguage(QString code) {
+    if (!languageFromStored(code)) code.clear();
+    searchLanguage_ = code;
+    emit changed();
+    return write(QString::fromLatin1(kSearchLanguageKey), code);
+}
+
+std::shared_ptr<const LocalNames> PickSettings::searchNames() const {
+    if (searchLanguage_.isEmpty()) return nullptr;
+    auto names = loadLocalNames(searchLanguagesDirectory(), searchLanguage_);
+    static QString warned; // once per language, not on every keystroke
+    if (!names && warned != searchLanguage_) {
+        warned = searchLanguage_;
+        qCWarning(lcSettings) << "the search language" << searchLanguage_
+                              << "is not in the bundle; searching English only";
+    }
+    return names;
+}
+
+QString searchLanguagesDirectory() {
+    return assetPath(QStringLiteral("assets/cldr"));
+}
+
+QStringList offeredSearchLanguages() {
+    QStringList codes = searchLanguages(searchLanguagesDirectory());
+    const QString system = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    for (const QString& candidate : {system, system.section(QLatin1Char('-'), 0, 0)}) {
+        if (codes.contains(candidate)) {
+            codes.move(codes.indexOf(candidate), 0);
+            break;
+        }
+    }
+    return codes;
 }
 
 QCoro::Task<bool> PickSettings::addRecent(RecentList list, QString pick) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_names.h"
 #include "core/skin_tone.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace pickora {
@@ -21,6 +23,8 @@ enum class RecentList { emoji, emoticons };
 //                             into the window that was active before;
 //   "showRecentPicks"         bool, on by default;
 //   "skinTone"                text, "none" by default;
+//   "searchLanguage"          text: the code of a language whose emoji names are searched too,
+//                             or empty, the default, for English only;
 //   "recentEmoji", "recentEmoticons"  the last distinct picks of each tab, newest first.
 // A stored value of the wrong shape is ignored (the default holds) and replaced at the next
 // change; the store's other keys are never touched. Screens watch `changed`.
@@ -37,6 +41,11 @@ class PickSettings : public QObject {
     bool typeIntoPreviousWindow() const { return typeInto_; }
     bool showRecentPicks() const { return showRecent_; }
     SkinTone skinTone() const { return skinTone_; }
+    // The chosen search language's code, empty for English only.
+    const QString& searchLanguage() const { return searchLanguage_; }
+    // Its names, loaded on the first call after the choice; null for English only, or when the
+    // bundle lacks the language (the search is then English only).
+    std::shared_ptr<const LocalNames> searchNames() const;
     const QStringList& recent(RecentList list) const;
 
     // Each change notifies the watchers at once and then writes its key; a failed write is
@@ -44,6 +53,7 @@ class PickSettings : public QObject {
     QCoro::Task<bool> setTypeIntoPreviousWindow(bool on);
     QCoro::Task<bool> setShowRecentPicks(bool on);
     QCoro::Task<bool> setSkinTone(SkinTone tone);
+    QCoro::Task<bool> setSearchLanguage(QString code);
     // Puts a pick first in its list (once: an earlier copy moves up), keeping the newest 24.
     QCoro::Task<bool> addRecent(RecentList list, QString pick);
     QCoro::Task<bool> clearRecent();
@@ -61,9 +71,15 @@ class PickSettings : public QObject {
     bool typeInto_ = false;
     bool showRecent_ = true;
     SkinTone skinTone_ = SkinTone::none;
+    QString searchLanguage_;
     QStringList recentEmoji_;
     QStringList recentEmoticons_;
 };
+
+// The folder of the search languages' tables in the bundle.
+QString searchLanguagesDirectory();
+// The search languages the bundle offers, the system's language (or its base language) first.
+QStringList offeredSearchLanguages();
 
 // The process's settings, made on first use with the settings store start-up opened.
 PickSettings& pickSettings();

@@ -4,6 +4,7 @@
 
 #include "core/emoji_table.h"
 #include "core/emoticon_table.h"
+#include "ui/assets.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/settings_row.h"
 #include "ui/tabs/emoji_tab.h"
@@ -11,6 +12,7 @@
 
 #include <QCborArray>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace pickora::testing {
@@ -182,6 +184,66 @@ TEST_F(RecentPicksTest, StoredValuesRoundTripAndBadOnesAreIgnoredThenReplaced) {
     corrupt.addRecent(RecentList::emoji, QStringLiteral("😀"));
     EXPECT_EQ(config->values.value(QStringLiteral("recentEmoji")).toArray().toVariantList(),
               QVariantList{QStringLiteral("😀")});
+}
+
+TEST_F(RecentPicksTest, TheSearchLanguageRoundTripsAndBadOnesAreIgnored) {
+    loadSettings().setSearchLanguage(QStringLiteral("de"));
+    EXPECT_EQ(config->values.value(QStringLiteral("searchLanguage")), QCborValue(QStringLiteral("de")));
+    EXPECT_EQ(loadSettings().searchLanguage(), QStringLiteral("de"));
+
+    // Not a text, or not a code's shape (it would name a file): English only, and the next
+    // change replaces it.
+    for (const QCborValue& bad : {QCborValue(42), QCborValue(QStringLiteral("../../etc/passwd")),
+                                  QCborValue(QStringLiteral("de\n")), QCborValue(QCborArray{})}) {
+        config->values.insert(QStringLiteral("searchLanguage"), bad);
+        PickSettings& s = loadSettings();
+        EXPECT_TRUE(s.searchLanguage().isEmpty()) << bad.toDiagnosticNotation().toStdString();
+        EXPECT_FALSE(s.searchNames());
+    }
+    loadSettings().setSearchLanguage(QString());
+    EXPECT_EQ(config->values.value(QStringLiteral("searchLanguage")), QCborValue(QString()));
+
+    // A well-formed code the bundle lacks searches English only.
+    setAssetsDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR "/../.."));
+    config->values.insert(QStringLiteral("searchLanguage"), QCborValue(QStringLiteral("xx")));
+    PickSettings& missing = loadSettings();
+    EXPECT_EQ(missing.searchLanguage(), QStringLiteral("xx"));
+    EXPECT_FALSE(missing.searchNames());
+    EXPECT_EQ(rowTexts(show<EmojiTab>()->grid()).size(), int(emojiTable().size()));
+}
+
+TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmoji) {
+    setAssetsDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR "/../.."));
+    PickSettings& s = loadSettings();
+    EmojiTab* tab = show<EmojiTab>();
+    QTest::keyClicks(tab->searchField(), QStringLiteral("Katze"));
+    const QString english = rowTexts(tab->grid()).value(0);
+
+    auto* page = new SettingsPage;
+    const std::unique_ptr<QWidget> tabWindow(window.release());
+    window.reset(page);
+    showActive(*page);
+    auto* row = static_cast<SettingsRow*>(page->searchLanguageRow());
+    EXPECT_EQ(row->trailingText(), QStringLiteral("English only"));
+    QTest::keyClick(row, Qt::Key_Space);
+    auto* menu = page->findChild<QMenu*>(QStringLiteral("searchLanguageMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_GT(menu->actions().size(), 100);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("English only"));
+    EXPECT_TRUE(menu->actions().front()->isChecked());
+    QAction* german = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->data().toString() == QStringLiteral("de")) german = action;
+    ASSERT_TRUE(german);
+    EXPECT_EQ(german->text(), QStringLiteral("Deutsch"));
+    german->trigger();
+    EXPECT_EQ(s.searchLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(row->trailingText(), QStringLiteral("Deutsch"));
+
+    // The open tab ranks its search again, and its tooltips give the German names.
+    EXPECT_NE(rowTexts(tab->grid()).value(0), english);
+    EXPECT_EQ(rowTexts(tab->grid()).value(0), QStringLiteral("🐈"));
+    EXPECT_EQ(tab->grid()->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Katze"));
 }
 
 TEST_F(RecentPicksTest, TheSkinToneShowsAndCopiesTonedEmojiOnly) {

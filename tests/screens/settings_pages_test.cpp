@@ -93,9 +93,9 @@ TEST_F(SettingsPagesTest, SettingsShowsItsRowsAndTheSwitchWaitsForTheAnswer) {
     QStringList rows;
     for (const SettingsRow* row : page->findChildren<SettingsRow*>())
         rows << row->text();
-    EXPECT_EQ(rows,
-              (QStringList{"Launch at startup", "Type the pick into the previous window", "Show recent picks",
-                           "Clear recent picks", "Skin tone", "Keyboard shortcuts", "About"}));
+    EXPECT_EQ(rows, (QStringList{"Launch at startup", "Type the pick into the previous window",
+                                 "Show recent picks", "Clear recent picks", "Skin tone", "Search language",
+                                 "Keyboard shortcuts", "About"}));
     EXPECT_FALSE(page->startAtLoginSwitch()->isEnabled());
     EXPECT_FALSE(page->startAtLoginSwitch()->isChecked());
     // Clicking before the answer does nothing.
@@ -242,6 +242,8 @@ TEST_F(SettingsPagesTest, PagesAreReachedByKeyboard) {
     QTest::keyClick(page->recentPicksSwitch(), Qt::Key_Down);
     ASSERT_TRUE(page->skinToneRow()->hasFocus());
     QTest::keyClick(page->skinToneRow(), Qt::Key_Down);
+    ASSERT_TRUE(page->searchLanguageRow()->hasFocus());
+    QTest::keyClick(page->searchLanguageRow(), Qt::Key_Down);
     ASSERT_TRUE(page->shortcutsRow()->hasFocus());
     QTest::keyClick(page->shortcutsRow(), Qt::Key_Return);
     auto* shortcuts = qobject_cast<KeyboardShortcutsPage*>(host->currentPage());

@@ -108,6 +108,35 @@ TEST(Cli, ScoreAndPictureKey) {
     }
 }
 
+TEST(Cli, EmojiInALanguage) {
+    const auto run = cli({"emoji", "--lang", "de", "Herz"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The score, the emoji, its German name, its first alias.
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "100\t\u2764\uFE0F\trotes Herz\theart");
+    const auto json = nlohmann::json::parse(cli({"emoji", "--json", "--lang=fr", "chat"}).out);
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(json[0]["name"], "chat");
+    EXPECT_EQ(json[0]["description"], "cat");
+}
+
+TEST(Cli, UnknownLanguageIsAUsageErrorThatSaysWhereTheCodesAre) {
+    for (const std::string code : {"xx", "../de", ""}) {
+        const auto run = cli({"emoji", "--lang=" + code, "Herz"});
+        EXPECT_EQ(run.status, 2) << code;
+        EXPECT_TRUE(run.out.empty()) << code;
+        EXPECT_NE(run.err.find("pickora-cli languages"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(cli({"emoji", "Herz", "--lang"}).status, 2);
+}
+
+TEST(Cli, LanguagesListsCodesAndOwnNames) {
+    const auto run = cli({"languages"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("de\tDeutsch\n"), std::string::npos);
+    EXPECT_NE(run.out.find("ja\t\u65E5\u672C\u8A9E\n"), std::string::npos);
+    EXPECT_EQ(cli({"languages", "extra"}).status, 2);
+}
+
 TEST(Cli, UsageErrorsExitWithTwoAndOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {},

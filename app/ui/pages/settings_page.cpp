@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -138,7 +139,8 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     setTabOrder(typeSwitch_, recentSwitch_);
     setTabOrder(recentSwitch_, clearRecentRow_);
     setTabOrder(clearRecentRow_, skinToneRow_);
-    setTabOrder(skinToneRow_, shortcuts);
+    setTabOrder(skinToneRow_, languageRow_);
+    setTabOrder(languageRow_, shortcuts);
     setTabOrder(shortcuts, about);
 }
 
@@ -187,6 +189,31 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
     list->addWidget(toneRow);
     skinToneRow_ = toneRow;
 
+    // A click (or Space or Enter) opens the list of languages under the row, the one in force
+    // marked; the system's language comes right after "English only".
+    auto* languageRow = new SettingsRow(Icon::keyboard, tr("Search language"), this);
+    languageRow->setObjectName(QStringLiteral("searchLanguageRow"));
+    connect(languageRow, &QAbstractButton::clicked, this, [this, languageRow] {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("searchLanguageMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QString current = pickSettings().searchLanguage();
+        for (const QString& code : QStringList{QString()} + offeredSearchLanguages()) {
+            QAction* action = menu->addAction(searchLanguageLabel(code));
+            action->setData(code);
+            action->setCheckable(true);
+            action->setChecked(code == current);
+            connect(action, &QAction::triggered, this, [code] {
+                ignoreFailure(pickSettings().setSearchLanguage(code), lcSettings(),
+                              "Keeping the search language");
+            });
+            if (code == current) menu->setActiveAction(action);
+        }
+        menu->popup(languageRow->mapToGlobal(QPoint(0, languageRow->height())));
+    });
+    list->addWidget(languageRow);
+    languageRow_ = languageRow;
+
     connect(&settings, &PickSettings::changed, this, &SettingsPage::showPickSettings);
     showPickSettings();
 }
@@ -199,6 +226,11 @@ void SettingsPage::showPickSettings() {
     clearRecentRow_->setEnabled(any);
     static_cast<SettingsRow*>(clearRecentRow_)->setTrailingText(any ? QString() : tr("None kept"));
     static_cast<SettingsRow*>(skinToneRow_)->setTrailingText(skinToneLabel(settings.skinTone()));
+    static_cast<SettingsRow*>(languageRow_)->setTrailingText(searchLanguageLabel(settings.searchLanguage()));
+}
+
+QString SettingsPage::searchLanguageLabel(const QString& code) {
+    return code.isEmpty() ? tr("English only") : searchLanguageName(code);
 }
 
 QString SettingsPage::skinToneLabel(SkinTone tone) {

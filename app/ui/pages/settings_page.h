@@ -41,6 +41,10 @@ class SettingsPage : public QWidget {
     SettingSwitch* recentPicksSwitch() const { return recentSwitch_; }
     QAbstractButton* clearRecentRow() const { return clearRecentRow_; }
     QAbstractButton* skinToneRow() const { return skinToneRow_; }
+    QAbstractButton* searchLanguageRow() const { return languageRow_; }
+    // What the search-language row shows for a code: "English only" for none, else the
+    // language's own name.
+    static QString searchLanguageLabel(const QString& code);
     // What the skin-tone row shows for a tone: a raised hand in it, and its name.
     static QString skinToneLabel(SkinTone tone);
 
@@ -67,6 +71,7 @@ class SettingsPage : public QWidget {
     SettingSwitch* recentSwitch_;
     QAbstractButton* clearRecentRow_;
     QAbstractButton* skinToneRow_;
+    QAbstractButton* languageRow_;
     // The last answer of the registration; none until the first arrives.
     std::optional<bool> startAtLogin_;
     int question_ = 0;

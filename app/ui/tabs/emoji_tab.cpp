@@ -38,11 +38,29 @@ const EmojiEntry* entryOf(const QString& emoji) {
     return it == entries.end() ? nullptr : it->second;
 }
 
+// The place of an entry in the table.
+size_t rowOf(const EmojiEntry& entry) {
+    return size_t(entryOf(EmojiResults::text(entry.emoji)) - emojiTable().data());
+}
+
+// The emoji table ranked in the chosen search language too.
+std::vector<EmojiEntry> rankInSearchLanguage(std::u16string_view query) {
+    return rankEmojis(query, pickSettings().searchNames().get());
+}
+
+// The entry's name in the chosen search language, else its description.
+QString toolTipOf(const EmojiEntry& entry) {
+    if (const auto names = pickSettings().searchNames(); names && entryOf(EmojiResults::text(entry.emoji))) {
+        if (const auto name = names->name(rowOf(entry)); !name.empty()) return EmojiResults::text(name);
+    }
+    return EmojiResults::text(entry.description);
+}
+
 } // namespace
 
 EmojiTab::EmojiTab(QWidget* parent)
-    : EmojiTab(new EmojiResults(&rankEmojis, &EmojiEntry::emoji), new EmojiResults({}, &EmojiEntry::emoji),
-               parent) {}
+    : EmojiTab(new EmojiResults(&rankInSearchLanguage, &EmojiEntry::emoji),
+               new EmojiResults({}, &EmojiEntry::emoji), parent) {}
 
 EmojiTab::EmojiTab(EmojiResults* results, EmojiResults* recent, QWidget* parent)
     : PickerTab(results, recent, RecentList::emoji, kMaxCellExtent, false, parent), results_(results),
@@ -50,6 +68,8 @@ EmojiTab::EmojiTab(EmojiResults* results, EmojiResults* recent, QWidget* parent)
     setObjectName(QStringLiteral("tab.Emoji")); // named as the tab strip names it
     results_->setShownAs([this](const EmojiEntry& e) { return shownEmoji(e); });
     recent_->setShownAs([this](const EmojiEntry& e) { return shownEmoji(e); });
+    results_->setToolTip(&toolTipOf);
+    recent_->setToolTip(&toolTipOf);
     recent_->setRank([this](std::u16string_view) {
         std::vector<EmojiEntry> out;
         for (const QString& emoji : pickSettings().recent(RecentList::emoji)) {
@@ -58,9 +78,15 @@ EmojiTab::EmojiTab(EmojiResults* results, EmojiResults* recent, QWidget* parent)
         }
         return out;
     });
-    // A new tone redraws the grid; the ranking stays, it searches the descriptions.
+    // A new tone redraws the grid; the ranking stays, it searches the descriptions. A new search
+    // language ranks the search again.
+    rankedIn_ = pickSettings().searchLanguage();
     connect(&pickSettings(), &PickSettings::changed, this, [this] {
         if (int(pickSettings().skinTone()) != tonedFor_) grid()->viewport()->update();
+        if (pickSettings().searchLanguage() != rankedIn_) {
+            rankedIn_ = pickSettings().searchLanguage();
+            results_->refresh();
+        }
     });
 }
 

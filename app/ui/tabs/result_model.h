@@ -68,7 +68,7 @@ template <typename Entry> class RankedTableModel final : public ResultModel {
         case RecentKeyRole:
             return text(e.*copied_);
         case Qt::ToolTipRole:
-            return text(e.description);
+            return toolTip_ ? toolTip_(e) : text(e.description);
         default:
             return {};
         }
@@ -78,6 +78,8 @@ template <typename Entry> class RankedTableModel final : public ResultModel {
     // What a pick of the entry copies: its own text unless the tab shows it otherwise.
     QString copiedText(const Entry& e) const { return shownAs_ ? shownAs_(e) : text(e.*copied_); }
     void setShownAs(std::function<QString(const Entry&)> shownAs) { shownAs_ = std::move(shownAs); }
+    // What the tooltip says of an entry, when not its description.
+    void setToolTip(std::function<QString(const Entry&)> toolTip) { toolTip_ = std::move(toolTip); }
     // Replaces where the rows come from; the rows follow at the next query or refresh.
     void setRank(Rank rank) { rank_ = std::move(rank); }
     const Entry& entry(int row) const { return rows_[size_t(row)]; }
@@ -88,6 +90,7 @@ template <typename Entry> class RankedTableModel final : public ResultModel {
     Rank rank_;
     std::u16string_view Entry::*copied_;
     std::function<QString(const Entry&)> shownAs_;
+    std::function<QString(const Entry&)> toolTip_;
     QString query_;
     bool ranked_ = false;
     std::vector<Entry> rows_;

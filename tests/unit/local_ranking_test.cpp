@@ -1,0 +1,153 @@
+#include "core/emoji_table.h"
+#include "core/local_names.h"
+#include "core/ranking.h"
+#include "reference_score.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pickora::loadLocalNames;
+using pickora::rankEmojis;
+
+const QString kDir = QStringLiteral(PICKORA_CLDR_DIR);
+
+std::shared_ptr<const pickora::LocalNames> language(const char* code) {
+    auto names = loadLocalNames(kDir, QString::fromLatin1(code));
+    EXPECT_TRUE(names) << code << " is not among the generated languages";
+    return names;
+}
+
+// Where an emoji stands in a ranked list, or -1.
+int placeOf(const std::vector<pickora::EmojiEntry>& result, std::u16string_view emoji) {
+    for (size_t i = 0; i < result.size(); ++i)
+        if (result[i].emoji == emoji) return int(i);
+    return -1;
+}
+
+struct LocalCase {
+    const char* code;
+    std::u16string query;
+    std::vector<std::u16string> expected; // any of them within the first `within`
+    int within;
+};
+
+TEST(RankEmojisIn, FindsTheEmojiByItsNameInTheLanguage) {
+    const std::vector<LocalCase> cases = {
+        {"de", u"Herz", {u"\u2764\uFE0F"}, 3},
+        {"de", u"Hertz", {u"\u2764\uFE0F"}, 3}, // misspelt
+        {"de", u"katze", {u"\U0001F431", u"\U0001F408"}, 1},
+        {"de", u"KATZE", {u"\U0001F431", u"\U0001F408"}, 1},
+        {"fr", u"chat", {u"\U0001F431", u"\U0001F408"}, 1},
+        {"fr", u"chta", {u"\U0001F431", u"\U0001F408"}, 1}, // misspelt
+        {"fr", u"c\u0153ur rouge", {u"\u2764\uFE0F"}, 1},
+        {"ja", u"\u306D\u3053", {u"\U0001F431", u"\U0001F408"}, 2},    // ねこ, typed in hiragana
+        {"ja", u"\u30CD\u30B3\u306E\u304B\u304A", {u"\U0001F431"}, 2}, // ネコのかお
+        {"ja", u"\u306D\u3053\u306E\u304B\u304F", {u"\U0001F431"}, 2}, // ねこのかく, misspelt
+        {"tr", u"\u0130NEK", {u"\U0001F404", u"\U0001F42E"}, 2},       // İNEK: Turkish İ is i
+    };
+    for (const auto& c : cases) {
+        const auto local = language(c.code);
+        if (!local) continue;
+        const auto result = rankEmojis(c.query, local.get());
+        int best = -1;
+        for (const auto& e : c.expected) {
+            const int at = placeOf(result, e);
+            if (at >= 0 && (best < 0 || at < best)) best = at;
+        }
+        EXPECT_TRUE(best >= 0 && best < c.within)
+            << c.code << " " << QString::fromStdU16String(c.query).toStdString() << ": at " << best;
+    }
+}
+
+// Each row scores the higher of the English and the local weighted ratio, computed here the plain
+// way; the ranking's shortcuts (the floors it passes on) must not change a single score, and rows
+// of equal score keep table order.
+TEST(RankEmojisIn, ScoresAreTheHigherOfBothExactly) {
+    const auto table = pickora::emojiTable();
+    for (const char* code : {"de", "ja"}) {
+        const auto local = language(code);
+        if (!local) continue;
+        for (const std::u16string query : {u"herz", u"Gesicht", u"\u30CF\u30FC\u30C8", u"smile", u"x"}) {
+            const std::u16string english = QString::fromStdU16String(query).toLower().toStdU16String();
+            const std::u16string localQuery = local->lowerCase(query);
+            std::vector<std::pair<int, size_t>> expected;
+            for (size_t i = 0; i < table.size(); ++i) {
+                std::u16string text(table[i].description);
+                text += u' ';
+                for (size_t a = 0; a < table[i].aliases.size(); ++a)
+                    text += (a ? u" " : u"") + std::u16string(table[i].aliases[a]);
+                text += u' ';
+                for (size_t t = 0; t < table[i].tags.size(); ++t)
+                    text += (t ? u" " : u"") + std::u16string(table[i].tags[t]);
+                int score = pickora::reference::weightedRatio(
+                    QString::fromStdU16String(text).toLower().toStdU16String(), english);
+                for (size_t k = local->textsBegin(i); k < local->textsBegin(i + 1); ++k)
+                    score = std::max(score,
+                                     pickora::reference::weightedRatio(local->texts()[k].text(), localQuery));
+                if (score > pickora::kRankThreshold) expected.push_back({score, i});
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            const auto result = rankEmojis(query, local.get());
+            ASSERT_EQ(result.size(), expected.size()) << code;
+            for (size_t r = 0; r < result.size(); ++r) {
+                EXPECT_EQ(result[r].emoji, table[expected[r].second].emoji) << code << " place " << r;
+                EXPECT_EQ(*result[r].ratio, expected[r].first) << code << " place " << r;
+            }
+        }
+    }
+}
+
+TEST(RankEmojisIn, WithoutALanguageTheRankingIsTheEnglishOne) {
+    for (const std::u16string query : {u"", u"grin", u"thumbs up", u"a", u"  "}) {
+        const auto english = rankEmojis(query);
+        const auto none = rankEmojis(query, nullptr);
+        ASSERT_EQ(english.size(), none.size());
+        for (size_t i = 0; i < english.size(); ++i) {
+            EXPECT_EQ(english[i].emoji, none[i].emoji);
+            EXPECT_EQ(english[i].ratio, none[i].ratio);
+        }
+    }
+    // The empty query is the whole table in order with a language too.
+    if (const auto local = language("fr")) {
+        const auto all = rankEmojis(u"", local.get());
+        ASSERT_EQ(all.size(), pickora::emojiTable().size());
+        EXPECT_FALSE(all.front().ratio.has_value());
+    }
+}
+
+TEST(LocalNames, RefusesWhatIsNotAListedIntactTable) {
+    EXPECT_FALSE(loadLocalNames(kDir, QStringLiteral("xx")));
+    EXPECT_FALSE(loadLocalNames(kDir, QStringLiteral("../cldr/de")));
+    EXPECT_FALSE(loadLocalNames(kDir, QString()));
+    EXPECT_FALSE(loadLocalNames(QStringLiteral("/nonexistent"), QStringLiteral("de")));
+    // One line short of the table.
+    QByteArray lines;
+    for (size_t i = 1; i < pickora::emojiTable().size(); ++i)
+        lines += "x\n";
+    EXPECT_FALSE(pickora::LocalNames::fromLines(QStringLiteral("de"), lines));
+    EXPECT_TRUE(pickora::LocalNames::fromLines(QStringLiteral("de"), lines + "\n"));
+}
+
+TEST(LocalNames, LanguagesAndTheirOwnNames) {
+    const QStringList codes = pickora::searchLanguages(kDir);
+    EXPECT_TRUE(codes.contains(QStringLiteral("de")));
+    EXPECT_TRUE(codes.contains(QStringLiteral("ja")));
+    EXPECT_FALSE(codes.contains(QStringLiteral("en")));
+    EXPECT_FALSE(codes.contains(QStringLiteral("und")));
+    EXPECT_EQ(pickora::searchLanguageName(QStringLiteral("de")), QStringLiteral("Deutsch"));
+    // With the territory when the code names one (Qt calls the language "Schweizer Hochdeutsch").
+    EXPECT_TRUE(pickora::searchLanguageName(QStringLiteral("de-CH")).endsWith(QStringLiteral(" (Schweiz)")));
+    EXPECT_EQ(pickora::searchLanguageName(QStringLiteral("qqq")), QStringLiteral("qqq"));
+    const auto de = language("de");
+    ASSERT_TRUE(de);
+    EXPECT_EQ(de->name(0), u"grinsendes Gesicht");
+}
+
+} // namespace
