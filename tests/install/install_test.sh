@@ -19,6 +19,9 @@ check_cli() {
   local first
   first=$("$cli" emoji pizza | head -n 1)
   [[ $first == *"🍕"* ]] || fail "the installed pickora-cli answered '$first' for pizza"
+  # It finds the search languages in the installed bundle.
+  first=$("$cli" emoji --lang de Herz | head -n 1)
+  [[ $first == *"rotes Herz"* ]] || fail "the installed pickora-cli answered '$first' for Herz in German"
 }
 
 check_tree() {
