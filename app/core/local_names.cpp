@@ -83,13 +83,15 @@ std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const
     const std::lock_guard lock(mutex);
     const QString key = directory + QLatin1Char('\n') + code;
     if (auto found = loaded.find(key); found != loaded.end()) return found->second;
-    // Only listed codes: the code names a file, and must not reach outside the folder.
-    if (!searchLanguages(directory).contains(code)) return nullptr;
-    QFile file(directory + QLatin1Char('/') + code + QStringLiteral(".qz"));
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray lines = qUncompress(file.readAll());
-    auto names = lines.isEmpty() ? nullptr : LocalNames::fromLines(code, lines);
-    if (names) loaded.emplace(key, names);
+    // Only listed codes: the code names a file, and must not reach outside the folder. A failure
+    // is kept too, so that a missing language costs no reading on every keystroke.
+    std::shared_ptr<const LocalNames> names;
+    if (searchLanguages(directory).contains(code)) {
+        QFile file(directory + QLatin1Char('/') + code + QStringLiteral(".qz"));
+        const QByteArray lines = file.open(QIODevice::ReadOnly) ? qUncompress(file.readAll()) : QByteArray();
+        if (!lines.isEmpty()) names = LocalNames::fromLines(code, lines);
+    }
+    loaded.emplace(key, names);
     return names;
 }
 

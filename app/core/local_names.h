@@ -49,8 +49,8 @@ class LocalNames {
 QStringList searchLanguages(const QString& directory);
 
 // The names of one language of `directory`, read and prepared on the first call for it and kept
-// for the rest of the run; null when the code is not listed there or its table is missing or
-// damaged.
+// (or its absence) for the rest of the run; null when the code is not listed there or its table
+// is missing or damaged.
 std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const QString& code);
 
 // The language's name in itself ("Deutsch", "Deutsch (Schweiz)" for de-CH); the code itself when
