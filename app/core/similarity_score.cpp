@@ -74,6 +74,15 @@ View trim(View t) {
     return t;
 }
 
+// The bucket of a character in the counts that bound common lengths. Every blank falls in one: the
+// sorted and distinct forms of a text join its words with single spaces, whatever separated them.
+// Merging characters only raises the counts shared, so the bound stays a bound.
+size_t countBucket(char16_t c) {
+    if (isSpace(c)) return u' ';
+    if (c < 128) return c;
+    return 128 | ((uint32_t(c) * 0x9E3779B1u) >> 25);
+}
+
 // Splits at every run of white space; leading or trailing white space yields an empty token.
 std::vector<View> split(View t) {
     std::vector<View> out;
@@ -199,6 +208,16 @@ int ScoreText::oneCharacterScore(const ScoreText& a, char16_t c) {
 ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
     for (char16_t c : text_)
         if (c < 128) ascii_[c / 64] |= uint64_t(1) << (c % 64);
+    std::array<uint8_t, 256> counts{};
+    for (char16_t c : text_) {
+        uint8_t& count = counts[countBucket(c)];
+        if (count < 255) ++count;
+    }
+    for (size_t k = 0; k < counts.size(); ++k) {
+        if (counts[k] >= 1) buckets_[k / 64] |= uint64_t(1) << (k % 64);
+        if (counts[k] >= 2) repeatedBuckets_[k / 64] |= uint64_t(1) << (k % 64);
+        if (counts[k] >= 3 && text_.size() <= 64) manyBuckets_.push_back({uint8_t(k), counts[k]});
+    }
     auto tokens = sortedTokens(text_);
     std::u16string joined;
     joinInto(joined, tokens);
@@ -461,10 +480,58 @@ class PairScore {
 
 } // namespace detail
 
+// Whether the weighted ratio of a row text a and a query b (up to 64 long) may be above `floor`,
+// judged from the characters they share by bucket alone. Every form of a text (sorted, distinct,
+// a window) holds no more of a bucket than the text, so the common length of any two forms is at
+// most the counts shared, C. The simple and token ratios are then at most 2C over their lengths;
+// a partial ratio, whose windows are as long as the shorter side (m) or shorter pieces at the end,
+// at most 2C / (m + C), a piece of C characters all in common. Each is rounded half up from the
+// exact fraction, which is never below the score's own rounding, and a shared word (the token-set
+// partial ratio's 100) is left to the full score.
+bool mayScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
+    size_t common = 0;
+    for (size_t w = 0; w < 4; ++w)
+        common += bitCount(a.buckets_[w] & b.buckets_[w]);
+    if (common == 0) return false;
+    if (((a.wordBits_[0] & b.wordBits_[0]) | (a.wordBits_[1] & b.wordBits_[1])) != 0) return true;
+    // A bucket both hold more than once counts up to the query's count: 2, or as listed.
+    for (size_t w = 0; w < 4; ++w)
+        common += bitCount(a.repeatedBuckets_[w] & b.repeatedBuckets_[w]);
+    for (const auto& [bucket, count] : b.manyBuckets_)
+        if ((a.repeatedBuckets_[bucket / 64] >> (bucket % 64)) & 1) common += count - 2;
+    const size_t na = a.text_.size(), nb = b.text_.size();
+    common = std::min({common, na, nb});
+    // The ratio of 2c over `lengths`, in per cent and rounded half up, in whole numbers.
+    auto upper = [](size_t lengths, size_t c) {
+        return lengths == 0 ? 0 : int((400 * c + lengths) / (2 * lengths));
+    };
+    if (upper(na + nb, common) > floor) return true;
+    const size_t sa = a.sorted_.size(), sb = b.sorted_.size();
+    const size_t da = a.distinct_.size(), db = b.distinct_.size();
+    const double lengthRatio = double(std::max(na, nb)) / double(std::min(na, nb));
+    if (lengthRatio < 1.5) {
+        // The token ratios, weighed 0.95: the sorted words, and (no word shared) the distinct ones.
+        for (const auto& [x, y] : {std::pair(sa, sb), std::pair(da, db)}) {
+            const int ratio = upper(x + y, std::min({common, x, y}));
+            if (roundHalfUp(ratio * 0.95) > double(floor)) return true;
+        }
+        return false;
+    }
+    const int scaleKind = lengthRatio > 8 ? 0 : 1;
+    auto partial = [&](size_t x, size_t y) {
+        const size_t m = std::min(x, y), c = std::min(common, m);
+        return m == 0 ? 0 : c >= m ? 100 : upper(m + c, c);
+    };
+    return partial(na, nb) >= detail::leastPartial(scaleKind, floor) ||
+           std::max(partial(sa, sb), partial(da, db)) >= detail::leastPartial(scaleKind | 2, floor);
+}
+
 int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     const View ta = a.text_, tb = b.text_;
     if (ta.empty() || tb.empty()) return 0;
     if (tb.size() == 1 && !isSpace(tb[0])) return ScoreText::oneCharacterScore(a, tb[0]);
+    // A short query against a row that shares few of its characters: most rows of a table.
+    if (floor >= 0 && tb.size() <= 64 && !mayScoreAbove(a, b, floor)) return 0;
 
     return detail::PairScore(a, b, floor).score();
 }

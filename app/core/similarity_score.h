@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pickora {
@@ -39,6 +40,7 @@ class alignas(64) ScoreText {
     friend class ScoreTable;
     friend class detail::PairScore;
     friend int similarityScoreAbove(const ScoreText&, const ScoreText&, int);
+    friend bool mayScoreAbove(const ScoreText&, const ScoreText&, int);
     static int oneCharacterScore(const ScoreText& text, char16_t c);
     void makeMasks(); // with sorted_ up to 64 long
     std::u16string text_;
@@ -48,6 +50,14 @@ class alignas(64) ScoreText {
     std::array<uint64_t, 2> ascii_{};      // which ASCII characters text_ holds, one bit each
     std::array<uint64_t, 2> wordBits_{};   // one bit per non-empty word, picked by a hash of it
     bool distinctIsSorted_ = false;        // no repeated words: distinct_ equals sorted_
+    // The characters of text_ in 256 buckets (ASCII by itself, all blanks as one, the rest hashed):
+    // which the text holds, and which it holds more than once. Counts shared by bucket bound the
+    // common length of any two forms of two texts, which rules out most rows that share few
+    // characters with a short query before any of their masks are read.
+    std::array<uint64_t, 4> buckets_{}, repeatedBuckets_{};
+    // For a text up to 64 long (a query the bound serves): its buckets held three times or more,
+    // with their counts.
+    std::vector<std::pair<uint8_t, uint8_t>> manyBuckets_;
     // With sorted_ up to 64 long: the distinct characters of the texts, and for each the positions
     // it takes in sorted_ and in distinct_, counted from their ends, and in text_ (if that is up to
     // 64 long too), counted from the start and from the end. Rows are scored against every query, so their
