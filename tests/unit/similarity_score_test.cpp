@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,6 +220,59 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnSpecialShapes) {
                 else
                     ASSERT_LE(above, floor) << context << " floor " << floor;
             }
+        }
+    }
+}
+
+// Rows that share only a few characters with a short query are judged by their character counts
+// alone: texts from alphabets that overlap in a letter or two, in blanks of other kinds (the sorted
+// forms join words with spaces), in letters repeated on both sides, and in characters beyond ASCII
+// that share a count bucket, scored at every floor so that each rounding edge of the bound is met.
+TEST(SimilarityScore, FewSharedCharactersMatchThePlainAlgorithmAtEveryFloor) {
+    struct Pair {
+        std::u16string textAlphabet, queryAlphabet;
+        size_t textMax, queryMax;
+    };
+    const Pair pairs[] = {
+        {u"abcdefg ", u"ghijk", 40, 6},
+        {u"abc\tdef\u00a0", u"xyz c", 30, 10},
+        {u"aab \u3000", u"aaaxy", 20, 9},
+        {u"\u3042\u3044\u3046\u30a2 ", u"\u3046\u304b\u304d", 25, 4},
+        {u"\u00e9\u0153xyz ", u"\u0153ur c", 60, 7},
+        {u"hertz ", u"rotes herz", 12, 12},
+    };
+    // Pairs where the bound is met exactly: the shared characters as a piece at the end of the
+    // longer text, as a whole window, and as the whole of both texts in another order.
+    const std::vector<std::pair<std::u16string, std::u16string>> fixed = {
+        {u"xxxxxxab", u"abcde"},
+        {u"xxxxxxxxxxxxxxab", u"abcde"},
+        {u"qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqab", u"abc"},
+        {u"xxabcxxxxx", u"abcd"},
+        {u"abcd", u"abdc"},
+        {u"ba dc", u"ab cd"},
+        {u"z\u3042\u3044", u"\u3042\u3044\u3046\u3048"}};
+    std::mt19937 rng(90210);
+    for (size_t round = 0; round < fixed.size() + 1200; ++round) {
+        const Pair& pair = pairs[round % std::size(pairs)];
+        auto make = [&](const std::u16string& alphabet, size_t maxLength) {
+            std::u16string s;
+            const size_t n = std::uniform_int_distribution<size_t>(1, maxLength)(rng);
+            for (size_t i = 0; i < n; ++i)
+                s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+            return s;
+        };
+        const auto [text, query] = round < fixed.size() ? fixed[round]
+                                                        : std::pair(make(pair.textAlphabet, pair.textMax),
+                                                                    make(pair.queryAlphabet, pair.queryMax));
+        const int expected = pickora::reference::weightedRatio(text, query);
+        const pickora::ScoreText t(text), q(query);
+        for (int floor = 0; floor <= 100; ++floor) {
+            const int above = pickora::similarityScoreAbove(t, q, floor);
+            const auto context = "round " + std::to_string(round) + " floor " + std::to_string(floor);
+            if (expected > floor)
+                ASSERT_EQ(above, expected) << context;
+            else
+                ASSERT_LE(above, floor) << context;
         }
     }
 }
