@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace pickora {
 
@@ -41,21 +42,25 @@ std::shared_ptr<const LocalNames> LocalNames::fromLines(const QString& code, con
     const QLocale locale = localeOf(code);
     std::vector<std::u16string> texts;
     texts.reserve(table.size());
+    std::unordered_map<std::u16string, uint32_t> numbers;
     names->names_.reserve(table.size());
     names->first_.reserve(table.size() + 1);
     for (const QByteArray& line : lines) {
         const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
         names->names_.push_back(fields.front().toStdU16String());
-        names->first_.push_back(texts.size());
+        names->first_.push_back(names->textOf_.size());
         // The name on its own, so that a query naming the emoji scores as high as its English
         // description would; then the keywords together.
         const QString keywords = QStringList(fields.mid(1)).join(QLatin1Char(' '));
         for (const QString& field : {fields.front(), keywords}) {
             std::u16string text = folded(code, locale, field).toStdU16String();
-            if (!text.empty()) texts.push_back(std::move(text));
+            if (text.empty()) continue;
+            const auto [at, added] = numbers.try_emplace(text, uint32_t(texts.size()));
+            if (added) texts.push_back(std::move(text));
+            names->textOf_.push_back(at->second);
         }
     }
-    names->first_.push_back(texts.size());
+    names->first_.push_back(names->textOf_.size());
     names->texts_ = std::make_unique<ScoreTable>(texts);
     return names;
 }

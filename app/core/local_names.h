@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,10 +29,13 @@ class LocalNames {
     // The searched texts, lower-cased: for each row its name, then its keywords joined by blanks
     // (each left out when empty), rows in table order. Name and keywords in one text would be
     // several times longer than a query, and the weighted ratio caps such a pair far below an exact
-    // name.
-    const ScoreTable& texts() const { return *texts_; }
-    // Where row i's texts are in `texts()`: from textsBegin(i) up to textsBegin(i + 1).
+    // name. Row i's texts are the entries from textsBegin(i) up to textsBegin(i + 1).
     size_t textsBegin(size_t row) const { return first_[row]; }
+    const ScoreText& text(size_t entry) const { return (*texts_)[textOf_[entry]]; }
+    // Rows share texts (skin tones, families): each distinct text is kept once, in `texts()` in
+    // order of first use, so that a ranking pass can score it once. Entry k is text textIndex(k).
+    const ScoreTable& texts() const { return *texts_; }
+    size_t textIndex(size_t entry) const { return textOf_[entry]; }
     // A search text lower-cased as this language does (German ß stays, Turkish İ becomes i); in
     // Japanese katakana also becomes hiragana, since the data writes ネコ where users type ねこ.
     std::u16string lowerCase(std::u16string_view text) const;
@@ -41,6 +45,7 @@ class LocalNames {
     QString code_;
     std::vector<std::u16string> names_;
     std::vector<size_t> first_;
+    std::vector<uint32_t> textOf_;
     std::unique_ptr<ScoreTable> texts_;
 };
 

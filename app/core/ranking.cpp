@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace pickora {
 namespace {
@@ -108,6 +110,11 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query, const LocalNames* 
     const ScoreText localQuery(local->lowerCase(query));
     const auto& texts = emojiTexts();
     const auto& localTexts = local->texts();
+    // Each distinct text is scored once a pass, with the floor of its first row. A later row may
+    // take that result when its own floor is no lower: a score above the old floor is exact, and
+    // one that is not stays under the new floor too.
+    thread_local std::vector<std::pair<int, int>> scored; // score and floor, by distinct text
+    scored.assign(localTexts.size(), {0, INT_MAX});
     auto& byScore = scoreBuckets();
     size_t passing = 0;
     for (size_t i = 0; i < table.size(); ++i) {
@@ -116,8 +123,12 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query, const LocalNames* 
         // lets their pass skip most of its work; each text raises the bar for the next.
         const int floor = std::max(english, kRankThreshold);
         int best = floor;
-        for (size_t k = local->textsBegin(i), end = local->textsBegin(i + 1); k < end; ++k)
-            best = std::max(best, localTexts.scoreAbove(k, localQuery, best));
+        for (size_t k = local->textsBegin(i), end = local->textsBegin(i + 1); k < end; ++k) {
+            auto& [score, scoredFloor] = scored[local->textIndex(k)];
+            if (scoredFloor > best)
+                score = localTexts.scoreAbove(local->textIndex(k), localQuery, best), scoredFloor = best;
+            best = std::max(best, score);
+        }
         const int score = best > floor ? best : english;
         if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
     }

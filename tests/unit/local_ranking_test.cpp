@@ -88,8 +88,8 @@ TEST(RankEmojisIn, ScoresAreTheHigherOfBothExactly) {
                 int score = pickora::reference::weightedRatio(
                     QString::fromStdU16String(text).toLower().toStdU16String(), english);
                 for (size_t k = local->textsBegin(i); k < local->textsBegin(i + 1); ++k)
-                    score = std::max(score,
-                                     pickora::reference::weightedRatio(local->texts()[k].text(), localQuery));
+                    score =
+                        std::max(score, pickora::reference::weightedRatio(local->text(k).text(), localQuery));
                 if (score > pickora::kRankThreshold) expected.push_back({score, i});
             }
             std::stable_sort(expected.begin(), expected.end(),
