@@ -480,6 +480,23 @@ class PairScore {
 
 } // namespace detail
 
+namespace {
+
+// The set bits the two bucket sets share.
+size_t sharedBits(const std::array<uint64_t, 4>& a, const std::array<uint64_t, 4>& b) {
+    // Counted per byte in each word and the bytes (at most 32 each) added up once.
+    uint64_t bytes = 0;
+    for (size_t w = 0; w < 4; ++w) {
+        uint64_t x = a[w] & b[w];
+        x = x - ((x >> 1) & 0x5555555555555555ull);
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        bytes += (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    }
+    return size_t((bytes * 0x0101010101010101ull) >> 56);
+}
+
+} // namespace
+
 // Whether the weighted ratio of a row text a and a query b (up to 64 long) may be above `floor`,
 // judged from the characters they share by bucket alone. Every form of a text (sorted, distinct,
 // a window) holds no more of a bucket than the text, so the common length of any two forms is at
@@ -489,41 +506,43 @@ class PairScore {
 // exact fraction, which is never below the score's own rounding, and a shared word (the token-set
 // partial ratio's 100) is left to the full score.
 bool mayScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
-    size_t common = 0;
-    for (size_t w = 0; w < 4; ++w)
-        common += bitCount(a.buckets_[w] & b.buckets_[w]);
+    size_t common = sharedBits(a.buckets_, b.buckets_);
     if (common == 0) return false;
     if (((a.wordBits_[0] & b.wordBits_[0]) | (a.wordBits_[1] & b.wordBits_[1])) != 0) return true;
     // A bucket both hold more than once counts up to the query's count: 2, or as listed.
-    for (size_t w = 0; w < 4; ++w)
-        common += bitCount(a.repeatedBuckets_[w] & b.repeatedBuckets_[w]);
+    common += sharedBits(a.repeatedBuckets_, b.repeatedBuckets_);
     for (const auto& [bucket, count] : b.manyBuckets_)
         if ((a.repeatedBuckets_[bucket / 64] >> (bucket % 64)) & 1) common += count - 2;
     const size_t na = a.text_.size(), nb = b.text_.size();
     common = std::min({common, na, nb});
-    // The ratio of 2c over `lengths`, in per cent and rounded half up, in whole numbers.
-    auto upper = [](size_t lengths, size_t c) {
-        return lengths == 0 ? 0 : int((400 * c + lengths) / (2 * lengths));
+    // Whether 2c over `lengths`, in per cent and rounded half up, is at least `value`: the rounded
+    // figure is (400c + lengths) / (2 lengths), compared without dividing, as every row asks.
+    auto reaches = [](size_t lengths, size_t c, int value) {
+        return value <= 0 || (lengths > 0 && 400 * c + lengths >= 2 * lengths * size_t(value));
     };
-    if (upper(na + nb, common) > floor) return true;
+    if (reaches(na + nb, common, floor + 1)) return true;
     const size_t sa = a.sorted_.size(), sb = b.sorted_.size();
     const size_t da = a.distinct_.size(), db = b.distinct_.size();
-    const double lengthRatio = double(std::max(na, nb)) / double(std::min(na, nb));
-    if (lengthRatio < 1.5) {
+    const size_t shorter = std::min(na, nb), longer = std::max(na, nb);
+    // The length ratio below 1.5 and above 8, as the score tells them apart, in whole numbers.
+    if (2 * longer < 3 * shorter) {
         // The token ratios, weighed 0.95: the sorted words, and (no word shared) the distinct ones.
         for (const auto& [x, y] : {std::pair(sa, sb), std::pair(da, db)}) {
-            const int ratio = upper(x + y, std::min({common, x, y}));
+            const size_t c = std::min({common, x, y});
+            const int ratio = x + y == 0 ? 0 : int((400 * c + x + y) / (2 * (x + y)));
             if (roundHalfUp(ratio * 0.95) > double(floor)) return true;
         }
         return false;
     }
-    const int scaleKind = lengthRatio > 8 ? 0 : 1;
-    auto partial = [&](size_t x, size_t y) {
+    const int scaleKind = longer > 8 * shorter ? 0 : 1;
+    auto partialReaches = [&](size_t x, size_t y, int value) {
         const size_t m = std::min(x, y), c = std::min(common, m);
-        return m == 0 ? 0 : c >= m ? 100 : upper(m + c, c);
+        if (m == 0 || value > 100) return value <= 0;
+        return c >= m || reaches(m + c, c, value);
     };
-    return partial(na, nb) >= detail::leastPartial(scaleKind, floor) ||
-           std::max(partial(sa, sb), partial(da, db)) >= detail::leastPartial(scaleKind | 2, floor);
+    const int forWords = detail::leastPartial(scaleKind | 2, floor);
+    return partialReaches(na, nb, detail::leastPartial(scaleKind, floor)) ||
+           partialReaches(sa, sb, forWords) || partialReaches(da, db, forWords);
 }
 
 int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
