@@ -235,6 +235,7 @@ ScoreText::ScoreText(std::u16string text) : text_(std::move(text)) {
                  [](View t) { return !t.empty(); });
     joinInto(distinct_, nonEmpty);
     distinctIsSorted_ = distinct_ == sorted_;
+    textIsSorted_ = sorted_ == text_;
     // sorted_ is never longer than text_, and distinct_ holds only characters of sorted_.
     if (!sorted_.empty() && sorted_.size() <= 64) makeMasks();
 }
@@ -374,7 +375,8 @@ class PairScore {
         auto mayRaise = [&](double upper) {
             return roundHalfUp(upper) > std::max(roundHalfUp(best_), double(floor_));
         };
-        if (mayRaise(95.0)) {
+        // Words in order already on both sides: the sorted ratio is the simple one, weighed lower.
+        if (mayRaise(95.0) && !(a_.textIsSorted_ && b_.textIsSorted_)) {
             const View sa = a_.sorted_, sb = b_.sorted_;
             const int sorted = sa.empty() && sb.empty()
                                    ? 0
@@ -403,7 +405,11 @@ class PairScore {
                        a_.textMasks_ ? &textMasks : nullptr);
         const RowMasks sortedMasks = rowMasks(ScoreText::kSortedBack);
         const RowMasks distinctMasks = rowMasks(ScoreText::kDistinctBack);
-        boundedPartial(a_.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr, hasMasks ? &sortedMasks : nullptr);
+        // Texts whose words are in order already on both sides (one word, or keywords listed
+        // alphabetically) give the sorted texts' partial ratio again, weighed lower.
+        if (!(a_.textIsSorted_ && b_.textIsSorted_))
+            boundedPartial(a_.sorted_, 1, SIZE_MAX, scaleKind | 2, nullptr,
+                           hasMasks ? &sortedMasks : nullptr);
         // Without repeated words on either side the distinct words are the sorted text again.
         if (!shared && !(a_.distinctIsSorted_ && b_.distinctIsSorted_))
             boundedPartial(a_.distinct_, 2, SIZE_MAX, scaleKind | 2, nullptr,

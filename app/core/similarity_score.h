@@ -50,6 +50,7 @@ class alignas(64) ScoreText {
     std::array<uint64_t, 2> ascii_{};      // which ASCII characters text_ holds, one bit each
     std::array<uint64_t, 2> wordBits_{};   // one bit per non-empty word, picked by a hash of it
     bool distinctIsSorted_ = false;        // no repeated words: distinct_ equals sorted_
+    bool textIsSorted_ = false;            // words in order, single blanks: sorted_ equals text_
     // The characters of text_ in 256 buckets (ASCII by itself, all blanks as one, the rest hashed):
     // which the text holds, and which it holds more than once. Counts shared by bucket bound the
     // common length of any two forms of two texts, which rules out most rows that share few
