@@ -546,9 +546,30 @@ bool mayScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         if (m == 0 || value > 100) return value <= 0;
         return c >= m || reaches(m + c, c, value);
     };
+    // The texts themselves: a full window holds at most c in common, so reaches c / m at most;
+    // only a piece at the end of the longer text, within its last m - 1 characters, can do better
+    // with fewer, and those hold at most as many as have a bucket of the shorter text.
+    const int forText = detail::leastPartial(scaleKind, floor);
+    if (forText <= 0 || (forText <= 100 && (common >= shorter || reaches(2 * shorter, common, forText))))
+        return true;
+    if (forText <= 100) {
+        const ScoreText& shorterText = nb <= na ? b : a;
+        const View tail = View(nb <= na ? a.text_ : b.text_).substr(longer - (shorter - 1));
+        size_t inTail = 0;
+        for (char16_t c : tail) {
+            const size_t k = countBucket(c);
+            inTail += (shorterText.buckets_[k / 64] >> (k % 64)) & 1;
+        }
+        inTail = std::min(inTail, common);
+        if (inTail > 0 && reaches(shorter + inTail, inTail, forText)) return true;
+    }
+    // The sorted and distinct words, each left out where the score leaves it out as a repeat of a
+    // form with a higher weight.
     const int forWords = detail::leastPartial(scaleKind | 2, floor);
-    return partialReaches(na, nb, detail::leastPartial(scaleKind, floor)) ||
-           partialReaches(sa, sb, forWords) || partialReaches(da, db, forWords);
+    const bool sortedIsText = a.textIsSorted_ && b.textIsSorted_;
+    const bool distinctIsSorted = a.distinctIsSorted_ && b.distinctIsSorted_;
+    return (!sortedIsText && partialReaches(sa, sb, forWords)) ||
+           (!distinctIsSorted && partialReaches(da, db, forWords));
 }
 
 int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
