@@ -501,7 +501,59 @@ size_t sharedBits(const std::array<uint64_t, 4>& a, const std::array<uint64_t, 4
     return size_t((bytes * 0x0101010101010101ull) >> 56);
 }
 
+// Whether a partial ratio of a side m long, inside a text whose positions `hits` (counted from
+// the text's end) are the only ones that can be in common, may reach `target`. The partial ratio
+// scores windows of m characters, and pieces shorter than m at the text's end: a window holds at
+// most its hits in common (and at most `common`), so reaches at most 2h / 2m; a piece of p
+// characters with h of them in common at most 2h / (m + h), and the pieces lie within the last
+// m - 1 characters.
+bool windowsMayReach(uint64_t hits, size_t n, size_t m, size_t common, int target) {
+    if (target <= 0) return true;
+    if (target > 100 || m == 0 || hits == 0) return false;
+    auto reaches = [](size_t lengths, size_t c, int value) {
+        return lengths > 0 && 400 * c + lengths >= 2 * lengths * size_t(value);
+    };
+    const uint64_t pieceMask = m - 1 >= 64 ? ~uint64_t(0) : (uint64_t(1) << (m - 1)) - 1;
+    const size_t inPieces = std::min(bitCount(hits & pieceMask), common);
+    if (inPieces > 0 && reaches(m + inPieces, inPieces, target)) return true;
+    if (m > n) return false;
+    // The fewest hits a full window needs, then whether some m consecutive positions hold that
+    // many: the k-th hit after a hit lies fewer than m places on.
+    size_t need = 1;
+    while (need <= m && !reaches(2 * m, need, target))
+        ++need;
+    if (need > m || need > common || bitCount(hits) < need) return false;
+    if (need == 1) return true;
+    for (uint64_t rest = hits; bitCount(rest) >= need; rest &= rest - 1) {
+        uint64_t later = rest;
+        for (size_t k = 1; k < need; ++k)
+            later &= later - 1;
+        if (size_t(__builtin_ctzll(later)) - size_t(__builtin_ctzll(rest)) < m) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// The row's positions, counted from the end of its form `kind`, that hold one of the query's
+// characters: only those can be in common with any form of the query. The query's mask characters
+// are those of its text and its sorted words, blanks included; ASCII ones are read from the
+// table's columns, where a row has them.
+uint64_t ScoreText::positionsHolding(const ScoreText& row, const ScoreText& query, size_t kind) {
+    uint64_t hits = 0;
+    for (char16_t c : query.maskChars_) {
+        if (c < 128 && row.columns_) {
+            if (const uint64_t* column = (*row.columns_)[c]) hits |= column[row.columnBase_ + kind];
+        } else if (c < 128) {
+            if (const uint8_t k = row.maskIndex_[c]) hits |= row.masks_[k * ScoreText::kMaskKinds + kind];
+        } else {
+            const auto at = std::find(row.maskChars_.begin(), row.maskChars_.end(), c);
+            if (at != row.maskChars_.end())
+                hits |= row.masks_[size_t(at - row.maskChars_.begin() + 1) * ScoreText::kMaskKinds + kind];
+        }
+    }
+    return hits;
+}
 
 // Whether the weighted ratio of a row text a and a query b (up to 64 long) may be above `floor`,
 // judged from the characters they share by bucket alone. Every form of a text (sorted, distinct,
@@ -546,13 +598,17 @@ bool mayScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
         if (m == 0 || value > 100) return value <= 0;
         return c >= m || reaches(m + c, c, value);
     };
+    const int forText = detail::leastPartial(scaleKind, floor);
+    const int forWords = detail::leastPartial(scaleKind | 2, floor);
+    const bool sortedIsText = a.textIsSorted_ && b.textIsSorted_;
+    const bool distinctIsSorted = a.distinctIsSorted_ && b.distinctIsSorted_;
     // The texts themselves: a full window holds at most c in common, so reaches c / m at most;
     // only a piece at the end of the longer text, within its last m - 1 characters, can do better
     // with fewer, and those hold at most as many as have a bucket of the shorter text.
-    const int forText = detail::leastPartial(scaleKind, floor);
-    if (forText <= 0 || (forText <= 100 && (common >= shorter || reaches(2 * shorter, common, forText))))
-        return true;
-    if (forText <= 100) {
+    auto textByCounts = [&] {
+        if (forText <= 0 || (forText <= 100 && (common >= shorter || reaches(2 * shorter, common, forText))))
+            return true;
+        if (forText > 100) return false;
         const ScoreText& shorterText = nb <= na ? b : a;
         const View tail = View(nb <= na ? a.text_ : b.text_).substr(longer - (shorter - 1));
         size_t inTail = 0;
@@ -561,15 +617,25 @@ bool mayScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
             inTail += (shorterText.buckets_[k / 64] >> (k % 64)) & 1;
         }
         inTail = std::min(inTail, common);
-        if (inTail > 0 && reaches(shorter + inTail, inTail, forText)) return true;
-    }
+        return inTail > 0 && reaches(shorter + inTail, inTail, forText);
+    };
     // The sorted and distinct words, each left out where the score leaves it out as a repeat of a
     // form with a higher weight.
-    const int forWords = detail::leastPartial(scaleKind | 2, floor);
-    const bool sortedIsText = a.textIsSorted_ && b.textIsSorted_;
-    const bool distinctIsSorted = a.distinctIsSorted_ && b.distinctIsSorted_;
-    return (!sortedIsText && partialReaches(sa, sb, forWords)) ||
-           (!distinctIsSorted && partialReaches(da, db, forWords));
+    const bool sortedByCounts = !sortedIsText && partialReaches(sa, sb, forWords);
+    const bool distinctByCounts = !distinctIsSorted && partialReaches(da, db, forWords);
+    const bool textMay = textByCounts();
+    if (!textMay && !sortedByCounts && !distinctByCounts) return false;
+    // A query shorter than a row that keeps its masks, and not ruled out by the counts: where in
+    // each form of the row the query's characters stand bounds every window by itself, which rules
+    // out most of the rest.
+    if (!(nb < na && a.textMasks_ && b.textMasks_)) return true;
+    auto windowsOf = [&](size_t kind, size_t rowLength, size_t queryLength, int target) {
+        return queryLength > rowLength ||
+               windowsMayReach(ScoreText::positionsHolding(a, b, kind), rowLength, queryLength, common, target);
+    };
+    return (textMay && windowsOf(ScoreText::kTextBack, na, nb, forText)) ||
+           (sortedByCounts && windowsOf(ScoreText::kSortedBack, sa, sb, forWords)) ||
+           (distinctByCounts && windowsOf(ScoreText::kDistinctBack, da, db, forWords));
 }
 
 int similarityScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {

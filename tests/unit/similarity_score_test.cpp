@@ -250,7 +250,13 @@ TEST(SimilarityScore, FewSharedCharactersMatchThePlainAlgorithmAtEveryFloor) {
         {u"xxabcxxxxx", u"abcd"},
         {u"abcd", u"abdc"},
         {u"ba dc", u"ab cd"},
-        {u"z\u3042\u3044", u"\u3042\u3044\u3046\u3048"}};
+        {u"z\u3042\u3044", u"\u3042\u3044\u3046\u3048"},
+        // The query's characters spread wider than a window, or just within one, in the text and
+        // in its sorted words.
+        {u"axxbxxcxxdxx", u"abcd"},
+        {u"xxxxxxaxbcxxxx", u"abcd"},
+        {u"zzzz ba zzzz dc", u"ab cd"},
+        {u"xxxxd c b axxxxx", u"a b c d"}};
     std::mt19937 rng(90210);
     for (size_t round = 0; round < fixed.size() + 1200; ++round) {
         const Pair& pair = pairs[round % std::size(pairs)];
