@@ -51,7 +51,7 @@ std::u16string prose(size_t length) {
 
 const bool registered = [] {
     for (const char16_t* q :
-         {u"a", u"e", u"s", u"gr", u"pizza", u"thumbs up", u"smiling face", u"heart eyes", u"red heart"}) {
+         {u"a", u"e", u"s", u"gr", u"pizza", u"thumbs up", u"smiling face", u"heart eyes", u"red heart", u"herz", u"hertz", u"sourire", u"rotes herz", u"chta"}) {
         const std::u16string query(q);
         benchmark::RegisterBenchmark(("RankEmojis/" + std::string(query.begin(), query.end())).c_str(),
                                      rankEmojisPass, query)

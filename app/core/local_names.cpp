@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -24,6 +25,21 @@ QString folded(const QString& code, const QLocale& locale, const QString& text) 
     if (code == QLatin1String("ja")) {
         for (QChar& c : out)
             if (c.unicode() >= 0x30A1 && c.unicode() <= 0x30F6) c = QChar(char16_t(c.unicode() - 0x60));
+    }
+    return out;
+}
+
+// The distinct words of a text in code-unit order, joined by single spaces.
+std::u16string wordSet(const QString& text) {
+    std::vector<std::u16string> words;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        words.push_back(word.toStdU16String());
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::u16string out;
+    for (const auto& word : words) {
+        if (!out.empty()) out += u' ';
+        out += word;
     }
     return out;
 }
@@ -50,13 +66,15 @@ std::shared_ptr<const LocalNames> LocalNames::fromLines(const QString& code, con
         names->names_.push_back(fields.front().toStdU16String());
         names->first_.push_back(names->textOf_.size());
         // The name on its own, so that a query naming the emoji scores as high as its English
-        // description would; then the keywords together.
-        const QString keywords = QStringList(fields.mid(1)).join(QLatin1Char(' '));
-        for (const QString& field : {fields.front(), keywords}) {
-            std::u16string text = folded(code, locale, field).toStdU16String();
+        // description would; then the keywords together, as the set of their words in code-unit
+        // order. Their order means nothing, and a text whose words are sorted and distinct
+        // already is its own sorted and distinct form, which a ranking pass then scores once
+        // instead of three times.
+        for (const std::u16string& text :
+             {folded(code, locale, fields.front()).toStdU16String(), wordSet(folded(code, locale, fields.mid(1).join(QLatin1Char(' '))))}) {
             if (text.empty()) continue;
             const auto [at, added] = numbers.try_emplace(text, uint32_t(texts.size()));
-            if (added) texts.push_back(std::move(text));
+            if (added) texts.push_back(text);
             names->textOf_.push_back(at->second);
         }
     }
