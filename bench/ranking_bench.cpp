@@ -60,7 +60,7 @@ const bool registered = [] {
     const std::pair<const char*, const char16_t*> local[] = {
         {"de", u"Herz"},  {"de", u"a"},    {"de", u"e"},         {"fr", u"cœur"}, {"fr", u"sourire"},
         {"fr", u"a"},     {"fr", u"e"},    {"ja", u"ハート"},    {"ja", u"ね"},   {"ja", u"ねこ"},
-        {"de", u"Hertz"}, {"fr", u"chta"}, {"de", u"rotes Herz"}};
+        {"de", u"Hertz"}, {"fr", u"chta"}, {"de", u"rotes Herz"}, {"de", u"red heart"}, {"fr", u"pizza"}};
     for (const auto& [code, q] : local) {
         const std::u16string query(q);
         benchmark::RegisterBenchmark(

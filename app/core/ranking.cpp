@@ -118,18 +118,18 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query, const LocalNames* 
     auto& byScore = scoreBuckets();
     size_t passing = 0;
     for (size_t i = 0; i < table.size(); ++i) {
-        const int english = texts.scoreAbove(i, q, kRankThreshold);
-        // The local texts only matter where they beat the English score (or the threshold), which
-        // lets their pass skip most of its work; each text raises the bar for the next.
-        const int floor = std::max(english, kRankThreshold);
-        int best = floor;
+        // The language's texts first: a query in that language finds most of its rows there, and
+        // the English texts then only matter where they beat them, which lets that pass skip most
+        // of its work. Each text raises the bar for the next.
+        int best = kRankThreshold;
         for (size_t k = local->textsBegin(i), end = local->textsBegin(i + 1); k < end; ++k) {
             auto& [score, scoredFloor] = scored[local->textIndex(k)];
             if (scoredFloor > best)
                 score = localTexts.scoreAbove(local->textIndex(k), localQuery, best), scoredFloor = best;
             best = std::max(best, score);
         }
-        const int score = best > floor ? best : english;
+        const int english = texts.scoreAbove(i, q, best);
+        const int score = english > best ? english : best;
         if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
     }
     std::vector<EmojiEntry> result;
