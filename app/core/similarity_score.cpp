@@ -535,21 +535,26 @@ bool windowsMayReach(uint64_t hits, size_t n, size_t m, size_t common, int targe
 
 } // namespace
 
-// The row's positions, counted from the end of its form `kind`, that hold one of the query's
-// characters: only those can be in common with any form of the query. The query's mask characters
-// are those of its text and its sorted words, blanks included; ASCII ones are read from the
-// table's columns, where a row has them.
-uint64_t ScoreText::positionsHolding(const ScoreText& row, const ScoreText& query, size_t kind) {
-    uint64_t hits = 0;
+// The row's positions that hold one of the query's characters, by kind of mask (each form counted
+// as that kind does): only those can be in common with any form of the query. The query's mask
+// characters are those of its text and its sorted words, blanks included; ASCII ones are read
+// from the table's columns, where a row has them, each kind beside the others.
+std::array<uint64_t, ScoreText::kMaskKinds> ScoreText::positionsHolding(const ScoreText& row,
+                                                                       const ScoreText& query) {
+    std::array<uint64_t, kMaskKinds> hits{};
+    auto add = [&](const uint64_t* masks) {
+        for (size_t kind = 0; kind < kMaskKinds; ++kind)
+            hits[kind] |= masks[kind];
+    };
     for (char16_t c : query.maskChars_) {
         if (c < 128 && row.columns_) {
-            if (const uint64_t* column = (*row.columns_)[c]) hits |= column[row.columnBase_ + kind];
+            if (const uint64_t* column = (*row.columns_)[c]) add(column + row.columnBase_);
         } else if (c < 128) {
-            if (const uint8_t k = row.maskIndex_[c]) hits |= row.masks_[k * ScoreText::kMaskKinds + kind];
+            if (const uint8_t k = row.maskIndex_[c]) add(row.masks_.data() + k * kMaskKinds);
         } else {
             const auto at = std::find(row.maskChars_.begin(), row.maskChars_.end(), c);
             if (at != row.maskChars_.end())
-                hits |= row.masks_[size_t(at - row.maskChars_.begin() + 1) * ScoreText::kMaskKinds + kind];
+                add(row.masks_.data() + size_t(at - row.maskChars_.begin() + 1) * kMaskKinds);
         }
     }
     return hits;
@@ -629,9 +634,9 @@ bool mayScoreAbove(const ScoreText& a, const ScoreText& b, int floor) {
     // each form of the row the query's characters stand bounds every window by itself, which rules
     // out most of the rest.
     if (!(nb < na && a.textMasks_ && b.textMasks_)) return true;
+    const auto hits = ScoreText::positionsHolding(a, b);
     auto windowsOf = [&](size_t kind, size_t rowLength, size_t queryLength, int target) {
-        return queryLength > rowLength ||
-               windowsMayReach(ScoreText::positionsHolding(a, b, kind), rowLength, queryLength, common, target);
+        return queryLength > rowLength || windowsMayReach(hits[kind], rowLength, queryLength, common, target);
     };
     return (textMay && windowsOf(ScoreText::kTextBack, na, nb, forText)) ||
            (sortedByCounts && windowsOf(ScoreText::kSortedBack, sa, sb, forWords)) ||

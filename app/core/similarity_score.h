@@ -42,7 +42,7 @@ class alignas(64) ScoreText {
     friend int similarityScoreAbove(const ScoreText&, const ScoreText&, int);
     friend bool mayScoreAbove(const ScoreText&, const ScoreText&, int);
     static int oneCharacterScore(const ScoreText& text, char16_t c);
-    static uint64_t positionsHolding(const ScoreText& row, const ScoreText& query, size_t kind);
+    static std::array<uint64_t, kMaskKinds> positionsHolding(const ScoreText& row, const ScoreText& query);
     void makeMasks(); // with sorted_ up to 64 long
     std::u16string text_;
     std::u16string sorted_;                // tokens sorted, joined by blanks, trimmed
