@@ -25,6 +25,8 @@ class FakeHotKeyService {
     qint64 lastHandle() const { return next - 1; }
 
     engine::MessageChannel channel;
+    // The answer to "getHotKeySupport"; invalid, like a service that predates it, by default.
+    QVariant support;
     QStringList calls;
     bool refuse = false;
     qint64 next = 1;
@@ -32,6 +34,7 @@ class FakeHotKeyService {
   private:
     QVariant handle(const QString& method, const QVariantMap& arguments) {
         if (method == QLatin1String("getKeyboardLayout")) return usLayoutMessage();
+        if (method == QLatin1String("getHotKeySupport")) return support;
         if (method == QLatin1String("createHotKey")) {
             QString call = QStringLiteral("create %1").arg(arguments.value("platformCode").toInt());
             for (const char* flag : {"control", "shift", "alt", "meta"})
