@@ -45,8 +45,12 @@ QCoro::Task<QString> commit(QPointer<QWidget> context, PickoraShortcuts action,
             .arg(joinedLabels(definition), shortcutLabel(*user));
     const ShortcutUpdate outcome =
         co_await shortcutNotifier().updateShortcut(action, definition, context.data());
-    if (outcome == ShortcutUpdate::hotKeyRefused)
+    if (outcome == ShortcutUpdate::hotKeyRefused) {
+        // Nothing holds the combination where the desktop takes no global shortcuts at all.
+        if (hotKeySupportService().current().kind == HotKeySupport::Kind::none)
+            co_return KeyboardShortcutsPage::tr("This desktop offers no global shortcuts to programs.");
         co_return KeyboardShortcutsPage::tr("%1 is taken by another program").arg(joinedLabels(definition));
+    }
     // Without a key on this layout the row keeps its old combination, which tells it.
     co_return QString();
 }
@@ -114,9 +118,9 @@ void KeyboardShortcutsPage::rebuild() {
         // A desktop that binds the shortcut itself may have given it other keys: show those.
         if (global && support.fires() && support.triggers.contains(shortcutId(action)))
             combination = support.triggers.value(shortcutId(action));
-        // A hot key the system refused does not fire: say so rather than list it as working. Where
-        // nothing can fire, the note under the list says why instead.
-        if (notifier.isHotKeyTaken(action) && support.fires())
+        // A hot key the system refused does not fire: say so rather than list it as working. Only a
+        // program that grabs keys itself meets another holding them; otherwise the note says why.
+        if (notifier.isHotKeyTaken(action) && support.kind == HotKeySupport::Kind::system)
             combination = tr("%1 (taken by another program)").arg(combination);
         row->setTrailingText(combination);
         const PickoraShortcuts rowAction = action;
