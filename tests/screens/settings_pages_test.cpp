@@ -517,8 +517,10 @@ TEST_F(SettingsPagesTest, WhereTheGlobalShortcutCannotFireTheNoteSaysHowToSummon
         }
         const QStringList rows = trailing(page->rows());
         EXPECT_EQ(rows, (QStringList{c.hotKeyRow, "Ctrl + Tab", "Ctrl + ,"}));
-        if (c.support.value("kind").toString() == "none")
+        if (c.support.value("kind").toString() == "none") {
+            QCoreApplication::processEvents(); // the rebuilt rows show from the event loop
             saveArtifact(page, "shortcuts_page_no_global_shortcuts.png");
+        }
     }
 }
 
