@@ -304,6 +304,32 @@ TEST_F(HotKeyManagerPortalTest, WithoutASessionBusTheAnswerIsImmediate) {
     QDBusConnection::disconnectFromBus(QStringLiteral("portal-test-nowhere"));
 }
 
+TEST(PortalKeyboardLayout, ComesFromTheDefaultKeymapNames) {
+    struct Case {
+        const char* layout;
+        quint32 usbHidUsage;
+        QStringList levels;
+    };
+    const Case cases[] = {
+        {"us", 0x70037, {".", ">"}}, // the Period key: the shortcuts page shows "Ctrl + Alt + ."
+        {"us", 0x7001C, {"y", "Y"}},
+        {"de", 0x7001C, {"z", "Z"}}, // the keymap follows XKB_DEFAULT_LAYOUT
+    };
+    const QByteArray before = qgetenv("XKB_DEFAULT_LAYOUT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        qputenv("XKB_DEFAULT_LAYOUT", c.layout);
+        engine::MessageChannel channel(QStringLiteral("HotKeyManager"));
+        new PortalHotKeyManager(&channel, QDBusConnection(QStringLiteral("portal-test-no-bus")));
+        QStringList levels;
+        for (const QVariant& key : channel.invokeNative(QStringLiteral("getKeyboardLayout")).toList())
+            if (key.toMap().value("usbHidUsage").toUInt() == c.usbHidUsage)
+                levels = key.toMap().value("levels").toStringList();
+        EXPECT_EQ(levels.mid(0, 2), c.levels);
+    }
+    qputenv("XKB_DEFAULT_LAYOUT", before);
+}
+
 TEST_F(HotKeyManagerPortalTest, AFailedBindingIsReportedAndTheNextChangeTriesAgain) {
     ASSERT_TRUE(bus_.startPortal({"--bind-response", "2"}));
     startManager();
