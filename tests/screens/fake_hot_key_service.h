@@ -28,6 +28,8 @@ class FakeHotKeyService {
     // The answer to "getHotKeySupport"; invalid, like a service that predates it, by default.
     QVariant support;
     QStringList calls;
+    // The arguments of the latest "createHotKey".
+    QVariantMap lastCreate;
     bool refuse = false;
     qint64 next = 1;
 
@@ -40,6 +42,7 @@ class FakeHotKeyService {
             for (const char* flag : {"control", "shift", "alt", "meta"})
                 if (arguments.value(flag).toBool()) call += QLatin1Char(' ') + QLatin1String(flag);
             calls << call;
+            lastCreate = arguments;
             if (refuse) return {};
             return next++;
         }
