@@ -43,8 +43,9 @@ const HotKeySupport& HotKeySupportService::current() {
 void HotKeySupportService::update(const QVariant& message) {
     fetched_ = true;
     support_ = HotKeySupport::decode(message);
+    // The native service reports the reason itself; this only traces what the app was told.
     if (!support_.reason.isEmpty())
-        qCInfo(lcHotKey).noquote() << "the global shortcut does not fire:" << support_.reason;
+        qCDebug(lcHotKey).noquote() << "the global shortcut does not fire:" << support_.reason;
     emit changed();
 }
 
