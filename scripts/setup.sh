@@ -16,6 +16,7 @@ packages=(
   libxtst-dev                                  # typing the pick into the previous window
   xvfb xauth xdotool xclip openbox xcompmgr imagemagick   # end-to-end tests and screenshots
   xterm                                        # the window a pick is typed into, end to end
+  dbus-daemon dbus-bin                         # a private session bus for the desktop-portal tests
   fonts-noto-color-emoji                       # colour emoji fallback
   fonts-noto-core fonts-noto-cjk               # the scripts emoticons borrow from (Kannada, Thai, CJK, ...)
   g++-mingw-w64-x86-64-posix wine wine64 googletest  # Windows code, cross-built and run under Wine

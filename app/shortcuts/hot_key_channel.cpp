@@ -2,10 +2,13 @@
 
 #include "native_extensions/hot_key_manager.h"
 #include "shortcuts/hot_key.h"
+#include "shortcuts/hot_key_support.h"
 #include "shortcuts/keyboard_layout_service.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <utility>
 
 namespace pickora {
 
@@ -18,11 +21,18 @@ QPointer<engine::MessageChannel>& channelSlot() {
     return channel;
 }
 
+QString& activationTokenSlot() {
+    static QString token;
+    return token;
+}
+
 } // namespace
 
 void setHotKeyChannel(engine::MessageChannel* channel) {
     channelSlot() = channel;
     keyboardLayoutService().reset();
+    hotKeySupportService().reset();
+    activationTokenSlot().clear();
     if (!channel) return;
     channel->setAppHandler([](const QString& method, const QVariant& arguments) -> QVariant {
         if (method == QLatin1String(hotkeys::kOnHotKey)) {
@@ -31,6 +41,10 @@ void setHotKeyChannel(engine::MessageChannel* channel) {
             if (ok) hotKeyRegistry().fire(handle);
         } else if (method == QLatin1String(hotkeys::kOnKeyboardLayoutChanged)) {
             keyboardLayoutService().update(arguments);
+        } else if (method == QLatin1String(hotkeys::kOnHotKeySupportChanged)) {
+            hotKeySupportService().update(arguments);
+        } else if (method == QLatin1String(hotkeys::kOnActivationToken)) {
+            activationTokenSlot() = arguments.toString();
         } else {
             qCWarning(lcHotKey) << "ignoring the unknown notice" << method << "from the hot-key service";
         }
@@ -40,6 +54,10 @@ void setHotKeyChannel(engine::MessageChannel* channel) {
 
 engine::MessageChannel* hotKeyChannel() {
     return channelSlot();
+}
+
+QString takeActivationToken() {
+    return std::exchange(activationTokenSlot(), QString());
 }
 
 } // namespace pickora
