@@ -21,18 +21,12 @@ QPointer<engine::MessageChannel>& channelSlot() {
     return channel;
 }
 
-QString& activationTokenSlot() {
-    static QString token;
-    return token;
-}
-
 } // namespace
 
 void setHotKeyChannel(engine::MessageChannel* channel) {
     channelSlot() = channel;
     keyboardLayoutService().reset();
     hotKeySupportService().reset();
-    activationTokenSlot().clear();
     if (!channel) return;
     channel->setAppHandler([](const QString& method, const QVariant& arguments) -> QVariant {
         if (method == QLatin1String(hotkeys::kOnHotKey)) {
@@ -43,8 +37,6 @@ void setHotKeyChannel(engine::MessageChannel* channel) {
             keyboardLayoutService().update(arguments);
         } else if (method == QLatin1String(hotkeys::kOnHotKeySupportChanged)) {
             hotKeySupportService().update(arguments);
-        } else if (method == QLatin1String(hotkeys::kOnActivationToken)) {
-            activationTokenSlot() = arguments.toString();
         } else {
             qCWarning(lcHotKey) << "ignoring the unknown notice" << method << "from the hot-key service";
         }
@@ -54,10 +46,6 @@ void setHotKeyChannel(engine::MessageChannel* channel) {
 
 engine::MessageChannel* hotKeyChannel() {
     return channelSlot();
-}
-
-QString takeActivationToken() {
-    return std::exchange(activationTokenSlot(), QString());
 }
 
 } // namespace pickora

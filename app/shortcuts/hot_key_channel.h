@@ -12,9 +12,4 @@ namespace pickora {
 void setHotKeyChannel(engine::MessageChannel* channel);
 engine::MessageChannel* hotKeyChannel();
 
-// The xdg-activation token the desktop gave with the latest hot-key press, once: the window that
-// press brings forward may hand it to the compositor to take the focus on Wayland. Empty when the
-// desktop gave none or it has been taken.
-QString takeActivationToken();
-
 } // namespace pickora

@@ -39,9 +39,6 @@
 //   "onHotKeySupportChanged"  the new answer of "getHotKeySupport", when the portal service has
 //                   learnt whether the desktop offers global shortcuts, or the desktop bound,
 //                   refused or changed them.
-//   "onActivationToken"  a text: the xdg-activation token the desktop gave with the press that the
-//                   next "onHotKey" reports; the window it brings forward may use it once to take
-//                   the focus on Wayland. Sent only when the desktop gave one.
 //
 // A keyboard layout is a list with one map per key position the layout knows:
 //   {"usbHidUsage": int,   the key's USB HID usage (usage page << 16 | usage ID)
@@ -65,7 +62,6 @@ inline constexpr char kOnHotKey[] = "onHotKey";
 inline constexpr char kOnKeyboardLayoutChanged[] = "onKeyboardLayoutChanged";
 inline constexpr char kGetHotKeySupport[] = "getHotKeySupport";
 inline constexpr char kOnHotKeySupportChanged[] = "onHotKeySupportChanged";
-inline constexpr char kOnActivationToken[] = "onActivationToken";
 
 inline constexpr char kPlatformCode[] = "platformCode";
 inline constexpr char kAlt[] = "alt";

@@ -1,6 +1,7 @@
 #include "engine_api.h"
 #include "native_extensions/linux/portal_hot_key_manager.h"
 #include "native_extensions/linux/portal_trigger.h"
+#include "window_manager/window_activation.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -221,11 +222,11 @@ TEST_F(HotKeyManagerPortalTest, ActivationSendsTheTokenThenTheHotKeyOfThatId) {
     notices_.clear();
 
     bus_.activate("openPickora", "token-1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notices_.size() >= 2; }, 5000));
-    EXPECT_EQ(notices_[0].first, "onActivationToken");
-    EXPECT_EQ(notices_[0].second.toString(), "token-1");
-    EXPECT_EQ(notices_[1].first, "onHotKey");
-    EXPECT_EQ(notices_[1].second.toLongLong(), open);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices_.isEmpty(); }, 5000));
+    EXPECT_EQ(notices_[0].first, "onHotKey");
+    EXPECT_EQ(notices_[0].second.toLongLong(), open);
+    // The token waits for the window the press brings forward.
+    EXPECT_EQ(pickora::plugins::pendingActivationToken(), QByteArray("token-1"));
 
     // An id nothing holds fires nothing; a press without a token sends only the hot key.
     notices_.clear();

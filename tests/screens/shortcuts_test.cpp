@@ -119,17 +119,11 @@ TEST_F(ShortcutsTest, InitializeRegistersTheHotKeyWhichBringsTheWindowForward) {
     EXPECT_TRUE(fake.log.entries().isEmpty());
 }
 
-TEST_F(ShortcutsTest, TheHotKeyIsNamedForADesktopThatBindsByNameAndHandsOnItsActivationToken) {
+TEST_F(ShortcutsTest, TheHotKeyIsNamedForADesktopThatBindsByName) {
     ShortcutNotifier& shortcuts = makeNotifier();
     QCoro::waitFor(shortcuts.initialize(nullptr));
     EXPECT_EQ(service.lastCreate.value("id").toString(), QStringLiteral("openPickora"));
     EXPECT_EQ(service.lastCreate.value("description").toString(), QStringLiteral("Open Pickora"));
-
-    // The token that came with a press is there for the window it shows, once.
-    service.channel.invokeApp(QStringLiteral("onActivationToken"), QStringLiteral("token-1"));
-    service.press(service.lastHandle());
-    EXPECT_EQ(takeActivationToken(), QStringLiteral("token-1"));
-    EXPECT_EQ(takeActivationToken(), QString());
 }
 
 TEST_F(ShortcutsTest, ChangingTheHotKeyTakesTheNewOneBeforeReleasingTheOld) {

@@ -3,6 +3,7 @@
 #include "native_extensions/hot_key_manager.h"
 #include "native_extensions/linux/portal_trigger.h"
 #include "native_extensions/linux/xkb_layout_message.h"
+#include "window_manager/window_activation.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -331,12 +332,13 @@ void PortalHotKeyManager::onActivated(const QDBusMessage& message) {
     if (session_.isEmpty() || arguments[0].value<QDBusObjectPath>().path() != session_) return;
     const QString id = arguments[1].toString();
     const QString token = toVariantMap(arguments[3]).value(QStringLiteral("activation_token")).toString();
-    bool tokenSent = false;
+    bool tokenGiven = false;
     for (auto it = registrations_.cbegin(); it != registrations_.cend(); ++it) {
         if (it->id != id) continue;
-        if (!token.isEmpty() && !tokenSent) {
-            post(QString::fromLatin1(hotkeys::kOnActivationToken), token);
-            tokenSent = true;
+        // The window the press brings forward may take the focus with it.
+        if (!token.isEmpty() && !tokenGiven) {
+            setActivationToken(token.toUtf8());
+            tokenGiven = true;
         }
         post(QString::fromLatin1(hotkeys::kOnHotKey), it.key());
     }
