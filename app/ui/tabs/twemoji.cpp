@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -39,13 +40,19 @@ QHash<PictureKey, QPixmap>& pictureCache() {
     return cache;
 }
 
-// WCAG's relative luminance of a colour.
+// WCAG's relative luminance of a colour. Its channels are linearised by table: the rim of every
+// picture decoded is measured.
 double relativeLuminance(QRgb rgb) {
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (size_t i = 0; i < table.size(); ++i) {
+            const double c = double(i) / 255.0;
+            table[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return 0.2126 * linear[size_t(qRed(rgb))] + 0.7152 * linear[size_t(qGreen(rgb))] +
+           0.0722 * linear[size_t(qBlue(rgb))];
 }
 
 // The grey of a relative luminance.
@@ -70,8 +77,9 @@ constexpr double kHaloContrast = 3.5;
 QImage withHalo(const QImage& picture) {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const int w = image.width(), h = image.height();
+    const auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; };
     const auto alpha = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= w || y >= h ? 0 : qAlpha(image.pixel(x, y));
+        return x < 0 || y < 0 || x >= w || y >= h ? 0 : qAlpha(pixel(x, y));
     };
     // The rim: the solid pixels beside a clear one, which is what meets the ground.
     std::vector<double> rim;
@@ -79,7 +87,7 @@ QImage withHalo(const QImage& picture) {
         for (int x = 0; x < w; ++x)
             if (alpha(x, y) >= 128 &&
                 std::min({alpha(x - 1, y), alpha(x + 1, y), alpha(x, y - 1), alpha(x, y + 1)}) < 128)
-                rim.push_back(relativeLuminance(image.pixel(x, y)));
+                rim.push_back(relativeLuminance(pixel(x, y)));
     if (rim.empty()) return picture;
     // Dark nearly all round: a picture with a dark side only (a flag's blue corner) stays as it is.
     const auto quarter = rim.begin() + qsizetype(rim.size() * 3 / 4);
