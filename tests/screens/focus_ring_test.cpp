@@ -165,7 +165,8 @@ TEST_F(FocusRingTest, EveryControlOfTheSettingsPagesShowsTheAccentRing) {
                            {},
                            {}};
     QWidget* about = open(new AboutPage(links));
-    met = expectRingsAlongTheTabChain(host.get(), about);
+    met = expectRingsAlongTheTabChain(host.get(), about, "focus_ring_about_page.png",
+                                      QStringLiteral("QScrollArea"));
     EXPECT_GE(met.filter(QStringLiteral("Hyperlink")).size() + met.filter(QStringLiteral("link")).size(), 1)
         << met.join(' ').toStdString();
 }
