@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -856,7 +857,11 @@ TEST_F(EmojiTabTest, RestingOnACellShowsItsDescription) {
     const QPoint at = grid->cellRect(0).center().toPoint();
     QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid->viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), text(tab->results().front().description));
+    // Below the picture, on the tooltip's last line.
+    QTextDocument tooltip;
+    tooltip.setHtml(QToolTip::text());
+    EXPECT_EQ(tooltip.toPlainText().split(QLatin1Char('\n')).last(),
+              text(tab->results().front().description));
     QToolTip::hideText();
 }
 

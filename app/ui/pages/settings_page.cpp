@@ -1,6 +1,7 @@
 #include "ui/pages/settings_page.h"
 
 #include "platform_services/platform_services.h"
+#include "ui/components/focus_ring.h"
 #include "ui/components/navigator.h"
 #include "ui/components/top_bar.h"
 #include "ui/ignore_failure.h"
@@ -42,6 +43,7 @@ SettingSwitch::SettingSwitch(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    showFocusRing(this, {QMarginsF(1, 1, 1, 1), -1});
 }
 
 void SettingSwitch::paintEvent(QPaintEvent*) {
@@ -64,11 +66,6 @@ void SettingSwitch::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumb);
     painter.drawEllipse(QPointF(x, track.center().y()), thumbRadius, thumbRadius);
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(theme.primary, 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
-    }
 }
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {

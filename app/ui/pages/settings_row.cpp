@@ -1,5 +1,6 @@
 #include "ui/pages/settings_row.h"
 
+#include "ui/components/focus_ring.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ SettingsRow::SettingsRow(std::optional<Icon> icon, const QString& title, QWidget
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    showFocusRing(this, {{}, kRadius});
     layout_->setContentsMargins(icon_ ? 16 + kIconSize + 16 : 16, 0, 12, 0);
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("title"));
@@ -79,10 +81,6 @@ void SettingsRow::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(shape, fill);
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.primary, 1.5));
-        painter.drawPath(shape);
-    }
     if (icon_)
         paintIcon(painter, *icon_, QRectF(16, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
                   theme.onSecondaryContainer);
