@@ -15,6 +15,9 @@ packages=(
   libxtst-dev                                  # typing the pick into the previous window
   xvfb xauth xdotool xclip openbox xcompmgr imagemagick   # end-to-end tests and screenshots
   xterm                                        # the window a pick is typed into, end to end
+  libwayland-dev                               # typing the pick on Wayland (wayland-client, wayland-scanner)
+  sway qt6-wayland wl-clipboard grim foot      # the Wayland tests: headless sway, Qt's platform, clipboard, screenshots, a terminal
+  dbus-daemon python3 procps                   # their session bus, reading sway's tree, finding processes
   fonts-noto-color-emoji                       # colour emoji fallback
   fonts-noto-core fonts-noto-cjk               # the scripts emoticons borrow from (Kannada, Thai, CJK, ...)
   g++-mingw-w64-x86-64-posix wine wine64 googletest  # Windows code, cross-built and run under Wine

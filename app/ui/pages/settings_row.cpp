@@ -45,7 +45,8 @@ void SettingsRow::setTrailingText(const QString& text) {
         QPalette palette = trailingText_->palette();
         palette.setColor(QPalette::WindowText, QColor(0x9e, 0x9e, 0x9e));
         trailingText_->setPalette(palette);
-        layout_->addWidget(trailingText_, 0, Qt::AlignVCenter);
+        // Right after the title: before the row's widget, if it has one.
+        layout_->insertWidget(1, trailingText_, 0, Qt::AlignVCenter);
     }
     trailingText_->setText(text);
 }

@@ -23,7 +23,7 @@ class SettingsRow : public QAbstractButton {
 
     // Puts a widget at the end of the row.
     void setTrailing(QWidget* widget);
-    // Shows a grey text at the end of the row.
+    // Shows a grey text at the end of the row (before its widget).
     void setTrailingText(const QString& text);
     QString trailingText() const;
 
