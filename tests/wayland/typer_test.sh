@@ -7,7 +7,9 @@ source "$(dirname "$0")/lib.sh"
 
 cp "$PICKORA_WAYLAND_TESTS" "$work/wayland_tests"
 chown "$run_uid:$run_gid" "$work/wayland_tests"
-start_sway
+# The seat keeps a keyboard of its own throughout, as a desktop does: the typer's keyboard comes
+# and goes beside it.
+start_desktop
 open_terminal
 # The engine library from the bundle's copy: the build folder may be closed to the user.
 "${as_user[@]}" env PICKORA_TYPED_FILE="$typed" LD_LIBRARY_PATH="$work/bundle/lib" \

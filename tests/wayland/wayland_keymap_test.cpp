@@ -1,5 +1,6 @@
 #include "native_extensions/linux/wayland_keymap.h"
 
+#include <QList>
 #include <QString>
 #include <xkbcommon/xkbcommon.h>
 
@@ -65,7 +66,9 @@ TEST(WaylandKeymapTest, EachCharacterGetsAKeyWhoseKeysymTypesIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.text.isNull()) EXPECT_EQ(keysymsOf(c.text), c.keysyms);
+        if (!c.text.isNull()) {
+            EXPECT_EQ(keysymsOf(c.text), c.keysyms);
+        }
         const TypingKeymap keymap = typingKeymap(c.keysyms);
         ASSERT_EQ(keymap.keycodes.size(), c.keysyms.size());
         EXPECT_EQ(std::set<uint32_t>(keymap.keycodes.begin(), keymap.keycodes.end()).size(), c.keys);

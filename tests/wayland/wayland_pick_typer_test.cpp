@@ -33,15 +33,10 @@ class WaylandPickTyperTest : public ::testing::Test {
     }
     // Waits for what the terminal reads next to be `expected` and moves past it; what it read.
     QByteArray nextTyped(const QByteArray& expected, int ms = 5000) {
-        QByteArray got;
-        QTest::qWaitFor(
-            [&] {
-                got = contents().mid(seen);
-                return got.size() >= expected.size();
-            },
-            ms);
-        QTest::qWait(100); // anything more that would follow
-        got = contents().mid(seen);
+        // Past the wait, whatever has come is compared; then anything more that would follow.
+        (void)QTest::qWaitFor([&] { return contents().size() - seen >= expected.size(); }, ms);
+        QTest::qWait(100);
+        const QByteArray got = contents().mid(seen);
         seen += got.size();
         return got;
     }
@@ -99,7 +94,8 @@ TEST_F(WaylandPickTyperTest, TypesOnlyOnceOurWindowHasLetTheKeyboardGo) {
     OwnWindow ours;
     ours.resize(300, 200);
     ours.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ours, 5000)) << "sway gives a new window the keyboard";
+    // Qt's wayland platform cannot ask for the keyboard: sway gives it to a new window by itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ours.isActive(); }, 5000));
 
     // Hidden a moment after the pick: the keys wait for the compositor to hand the keyboard back.
     QTimer::singleShot(150, &ours, [&] { ours.hide(); });
@@ -109,7 +105,7 @@ TEST_F(WaylandPickTyperTest, TypesOnlyOnceOurWindowHasLetTheKeyboardGo) {
 
     // A window of ours that keeps the keyboard gets nothing, and nothing is typed elsewhere.
     ours.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ours, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ours.isActive(); }, 5000));
     QElapsedTimer waited;
     waited.start();
     EXPECT_FALSE(await(typer.typeText(QStringLiteral("x"))));
