@@ -196,7 +196,7 @@ TEST_F(SettingsPagesTest, TypingSwitchIsOffOnADesktopThatLetsNoOneTypeAndSaysWhy
         const auto* row = static_cast<SettingsRow*>(typing->parentWidget());
         EXPECT_EQ(typing->isEnabled(), offered);
         EXPECT_EQ(typing->isChecked(), offered);
-        EXPECT_EQ(row->trailingText(), offered ? QString() : QStringLiteral("not offered by this desktop"));
+        EXPECT_EQ(row->note(), offered ? QString() : QStringLiteral("not offered by this desktop"));
         // Neither the row nor the switch changes what is kept.
         QTest::mouseClick(typing->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
         EXPECT_EQ(config->values.value(key), QCborValue(!offered));

@@ -56,6 +56,8 @@ cp "$PICKORA_VIRTUAL_KEYBOARD" "$work/virtual_keyboard"
 chown -R "$run_uid:$run_gid" "$work"
 chmod 755 "$work"
 "${as_user[@]}" test -x "$work/bundle/pickora" || fail "the user $run_uid cannot run the bundle's copy in $work"
+# The processes start in a folder the user can enter (a terminal fails in one it cannot).
+cd "$work"
 
 # Nothing of an outer desktop leaks in: the program must take the Wayland platform.
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS
@@ -164,9 +166,10 @@ window_visible() {
     '$1 == pid && $4 == "True" && (want != "focused" || $3 == "True") { found = 1 } END { exit !found }'
 }
 
-# Waits for the program's window to be visible and focused.
+# Waits (at most 10 seconds) for the program's window to be visible and focused.
 wait_window() {
-  for _ in $(seq 200); do
+  local deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
     window_visible focused && return 0
     if ! kill -0 "$program" 2>/dev/null; then
       local status=0
@@ -179,16 +182,18 @@ wait_window() {
 }
 
 wait_until_hidden() {
-  for _ in $(seq 60); do window_visible || return 0; sleep 0.05; done
+  local deadline=$((SECONDS + 3))
+  while ((SECONDS < deadline)); do window_visible || return 0; sleep 0.05; done
   fail "the window is still visible"
 }
 
 # The app id of the program's window.
 app_id() { windows | awk -F'\t' -v pid="$program" '$1 == pid { print $2; exit }'; }
 
-# Waits for a window of another client whose app id is $1 to have the keyboard.
+# Waits (at most 10 seconds) for a window of another client whose app id is $1 to have the keyboard.
 wait_focused_app() {
-  for _ in $(seq 200); do
+  local deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
     windows | awk -F'\t' -v id="$1" '$2 == id && $3 == "True" { found = 1 } END { exit !found }' && return 0
     sleep 0.05
   done

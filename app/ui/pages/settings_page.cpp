@@ -116,8 +116,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     });
     // Some desktops let no program type into another's window (Wayland without a virtual keyboard).
     if (const PickTyper* typer = platform().typer; typer && !typer->available())
-        static_cast<SettingsRow*>(typeSwitch_->parentWidget())
-            ->setTrailingText(tr("not offered by this desktop"));
+        static_cast<SettingsRow*>(typeSwitch_->parentWidget())->setNote(tr("not offered by this desktop"));
     PickSettings& picking = pickSettings();
     connect(&picking, &PickSettings::changed, this, &SettingsPage::showTypeIntoPreviousWindow);
     connect(&picking, &PickSettings::loaded, this, &SettingsPage::showTypeIntoPreviousWindow);
