@@ -87,6 +87,22 @@ pizza-typed-into-the-previous-window)
   [[ "$(cat "$typed")" == "$pizza" ]] || fail "the terminal read '$(cat "$typed")'"
   [[ "$(clipboard)" == "$pizza" ]] || fail "the clipboard lost the pick"
   ;;
+table-flip-typed-into-the-previous-window)
+  # An emoticon of many scripts arrives whole: the emoticon tab is the third, two Ctrl+Tabs on.
+  preset_typing on
+  open_terminal
+  start_shown
+  key ctrl+Tab ctrl+Tab
+  sleep 0.3
+  type_text 'table flip'
+  sleep 0.2
+  key Return Return
+  wait_until_hidden
+  wait_focused_app typing-target
+  flip='(╯°□°）╯︵ ┻━┻'
+  for _ in $(seq 60); do [[ "$(cat "$typed")" == "$flip" ]] && break; sleep 0.05; done
+  [[ "$(cat "$typed")" == "$flip" ]] || fail "the terminal read '$(cat "$typed")'"
+  ;;
 nothing-typed-when-off)
   preset_typing off
   open_terminal
