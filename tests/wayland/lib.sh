@@ -19,6 +19,8 @@ pids=()
 keyboard_open=0
 
 cleanup() {
+  # A keyboard tool that has gone must not end the clean-up with a broken pipe.
+  trap '' PIPE
   if ((keyboard_open)); then
     echo quit >&7 2>/dev/null || true
     exec 7>&-
