@@ -325,6 +325,7 @@ TEST_F(EmojiTabTest, WithTypingOnAPickThatHidesIsTypedIntoThePreviousWindowAfter
         QSet<HeldKey> held;
         bool typerFails;
         bool typed;
+        bool offered = true;
     };
     const Case cases[] = {
         {"on", true, {}, false, true},
@@ -332,6 +333,7 @@ TEST_F(EmojiTabTest, WithTypingOnAPickThatHidesIsTypedIntoThePreviousWindowAfter
         {"on, control held: the window stays", true, {HeldKey::controlLeft}, false, false},
         {"off", false, {}, false, false},
         {"on, the typing fails", true, {}, true, false},
+        {"on, but the desktop lets no one type", true, {}, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,6 +343,7 @@ TEST_F(EmojiTabTest, WithTypingOnAPickThatHidesIsTypedIntoThePreviousWindowAfter
         fake.windowManager.visible = fake.windowManager.focused = true;
         fake.keyboard.held = c.held;
         fake.typer.typed.clear();
+        fake.typer.offered = c.offered;
         if (c.typerFails)
             fake.fail(QStringLiteral("typer.typeText"));
         else

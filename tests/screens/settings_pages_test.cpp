@@ -182,6 +182,31 @@ TEST_F(SettingsPagesTest, TypingSwitchShowsTheStoredSettingAndKeepsEachChange) {
         << "the other switch stays";
 }
 
+TEST_F(SettingsPagesTest, TypingSwitchIsOffOnADesktopThatLetsNoOneTypeAndSaysWhy) {
+    const QString key = QStringLiteral("typeIntoPreviousWindow");
+    config->values.insert(key, QCborValue(true));
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "offered" : "not offered");
+        fake.typer.offered = offered;
+        PickSettings picking(config);
+        setPickSettings(&picking);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picking.isLoaded(); }, 2000));
+        SettingsPage* page = open(new SettingsPage);
+        SettingSwitch* typing = page->typeIntoPreviousWindowSwitch();
+        const auto* row = static_cast<SettingsRow*>(typing->parentWidget());
+        EXPECT_EQ(typing->isEnabled(), offered);
+        EXPECT_EQ(typing->isChecked(), offered);
+        EXPECT_EQ(row->note(), offered ? QString() : QStringLiteral("not offered by this desktop"));
+        // Neither the row nor the switch changes what is kept.
+        QTest::mouseClick(typing->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+        EXPECT_EQ(config->values.value(key), QCborValue(!offered));
+        if (!offered) saveArtifact(host.get(), "settings_page_typing_not_offered.png");
+        config->values.insert(key, QCborValue(true));
+        host.reset();
+        setPickSettings(nullptr);
+    }
+}
+
 TEST_F(SettingsPagesTest, RowsLeadToTheirPagesAndBackButtonsReturn) {
     makeNotifier();
     SettingsPage* page = open(new SettingsPage);

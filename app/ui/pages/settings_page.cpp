@@ -1,5 +1,6 @@
 #include "ui/pages/settings_page.h"
 
+#include "native_extensions/native_extensions.h"
 #include "platform_services/platform_services.h"
 #include "ui/components/focus_ring.h"
 #include "ui/components/navigator.h"
@@ -110,6 +111,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
         PickSettings& settings = pickSettings();
         settings.setTypeIntoPreviousWindow(!settings.typeIntoPreviousWindow()); // not awaited
     });
+    // Some desktops let no program type into another's window (Wayland without a virtual keyboard).
+    if (const PickTyper* typer = platform().typer; typer && !typer->available())
+        static_cast<SettingsRow*>(typeSwitch_->parentWidget())->setNote(tr("not offered by this desktop"));
     PickSettings& picking = pickSettings();
     connect(&picking, &PickSettings::changed, this, &SettingsPage::showTypeIntoPreviousWindow);
     connect(&picking, &PickSettings::loaded, this, &SettingsPage::showTypeIntoPreviousWindow);
@@ -223,10 +227,13 @@ void SettingsPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsPage::showTypeIntoPreviousWindow() {
-    // Off and inoperable until the stored value has been read.
+    // Off and inoperable until the stored value has been read, and for good where the desktop
+    // does not let us type.
     const PickSettings& picking = pickSettings();
-    typeSwitch_->setEnabled(picking.isLoaded());
-    typeSwitch_->setChecked(picking.typeIntoPreviousWindow());
+    const PickTyper* typer = platform().typer;
+    const bool offered = !typer || typer->available();
+    typeSwitch_->setEnabled(offered && picking.isLoaded());
+    typeSwitch_->setChecked(offered && picking.typeIntoPreviousWindow());
 }
 
 void SettingsPage::showEvent(QShowEvent* event) {

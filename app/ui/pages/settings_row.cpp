@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace pickora {
 
@@ -54,6 +55,32 @@ void SettingsRow::setTrailingText(const QString& text) {
 
 QString SettingsRow::trailingText() const {
     return trailingText_ ? trailingText_->text() : QString();
+}
+
+void SettingsRow::setNote(const QString& text) {
+    if (!note_) {
+        // The title and the note share the title's place, one above the other.
+        auto* title = findChild<QLabel*>(QStringLiteral("title"));
+        auto* lines = new QVBoxLayout;
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        layout_->removeWidget(title);
+        lines->addWidget(title);
+        note_ = new QLabel(this);
+        note_->setObjectName(QStringLiteral("note"));
+        note_->setFont(textFont(11));
+        note_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPalette palette = note_->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x9e, 0x9e, 0x9e));
+        note_->setPalette(palette);
+        lines->addWidget(note_);
+        layout_->insertLayout(0, lines, 1);
+    }
+    note_->setText(text);
+}
+
+QString SettingsRow::note() const {
+    return note_ ? note_->text() : QString();
 }
 
 QSize SettingsRow::sizeHint() const {
