@@ -221,17 +221,7 @@ clipboard() { "${as_user[@]}" timeout 5 wl-paste --no-newline 2>/dev/null || tru
 
 screenshot() { "${as_user[@]}" grim "$work/shot.png" && cp "$work/shot.png" "$PICKORA_ARTIFACTS/$1"; }
 
-# Waits (at most 10 seconds) for the program to end; its exit status goes to $exit_status.
-wait_exit() {
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$program" 2>/dev/null && [[ "$(ps -o stat= -p "$program" 2>/dev/null)" != Z* ]] &&
-    ((SECONDS < deadline)); do
-    sleep 0.05
-  done
-  kill -9 "$program" 2>/dev/null || true
-  exit_status=0
-  wait "$program" || exit_status=$?
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program.sh" # wait_exit
 
 preferences_file() { find "$XDG_DATA_HOME" -name 'preferences*' -not -name '*corrupt*' | head -n 1; }
 

@@ -20,25 +20,6 @@ pick_pizza() {
   sleep 0.2
 }
 
-# Keeps the setting "typeIntoPreviousWindow" as the settings store holds it (a CBOR map of one
-# entry, true or false), in the program's own folder, found from a first start.
-preset_typing() {
-  start_program --headless
-  local preferences=
-  for _ in $(seq 100); do
-    preferences=$(preferences_file)
-    [[ -n "$preferences" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$preferences" ]] || fail "the program made no preferences file"
-  kill "$program"
-  wait_exit
-  local value='\xf4'
-  [[ $1 == on ]] && value='\xf5'
-  printf "\\xa1\\x76typeIntoPreviousWindow$value" >"$(dirname "$preferences")/pickora.config.cbor"
-  chown "$run_uid:$run_gid" "$(dirname "$preferences")/pickora.config.cbor"
-}
-
 start_desktop
 case "${1:?case}" in
 pizza-enter-copies-and-hides)
