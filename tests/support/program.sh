@@ -16,23 +16,22 @@ wait_exit() {
 }
 
 # Keeps the setting "typeIntoPreviousWindow" ($1: on or off) as the settings store holds it (a CBOR
-# map of one entry, true or false), in the program's own folder, found from a first start. Uses the
-# harness's start_program, preferences_file and fail; where the program runs as another user
-# ($run_uid), the file is made that user's.
+# map of one entry, true or false), in place of the settings store a first start writes (its
+# shortcut table). Uses the harness's start_program and fail; where the program runs as another
+# user ($run_uid), the file is made that user's.
 preset_typing() {
   start_program --headless
-  local preferences=
+  local config=
   for _ in $(seq 100); do
-    preferences=$(preferences_file)
-    [[ -n "$preferences" ]] && break
+    config=$(find "$XDG_DATA_HOME" -name pickora.config.cbor | head -n 1)
+    [[ -n "$config" ]] && break
     sleep 0.05
   done
-  [[ -n "$preferences" ]] || fail "the program made no preferences file: $(cat "$work/err.$starts.log")"
+  [[ -n "$config" ]] || fail "the program made no settings store: $(cat "$work/err.$starts.log")"
   kill "$program"
   wait_exit
-  local value='\xf4' config
+  local value='\xf4'
   [[ $1 == on ]] && value='\xf5'
-  config="$(dirname "$preferences")/pickora.config.cbor"
   printf "\\xa1\\x76typeIntoPreviousWindow$value" >"$config"
   if [[ -n "${run_uid:-}" ]]; then chown "$run_uid:$run_gid" "$config"; fi
 }
