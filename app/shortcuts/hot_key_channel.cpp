@@ -8,8 +8,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-#include <utility>
-
 namespace pickora {
 
 namespace {
