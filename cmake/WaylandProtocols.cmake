@@ -1,22 +1,31 @@
-# Client code of Wayland protocols, generated with wayland-scanner from their XML descriptions:
-# pickora_wayland_client_protocol(<target> <protocol.xml>) adds <name>-client-protocol.h and the
-# protocol's code to <target>, and the folder of the header to its include path.
+# Client code of a Wayland protocol, generated from its XML by wayland-scanner at build time:
+#   pickora_wayland_protocol(<target> <xml>...)
+# makes the static library <target> with each protocol's "<name>-client-protocol.h" on its
+# include path, linked to wayland-client.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(WaylandClient REQUIRED IMPORTED_TARGET wayland-client)
-pkg_get_variable(PICKORA_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
-find_program(PICKORA_WAYLAND_SCANNER wayland-scanner REQUIRED)
+pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET GLOBAL wayland-client)
+pkg_get_variable(_wayland_scanner wayland-scanner wayland_scanner)
+find_program(WAYLAND_SCANNER NAMES wayland-scanner HINTS "${_wayland_scanner}" REQUIRED)
 
-function(pickora_wayland_client_protocol target xml)
-  get_filename_component(_name "${xml}" NAME_WE)
-  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols")
-  set(_header "${_dir}/${_name}-client-protocol.h")
-  set(_code "${_dir}/${_name}-protocol.c")
-  add_custom_command(OUTPUT "${_header}" "${_code}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_dir}"
-    COMMAND "${PICKORA_WAYLAND_SCANNER}" client-header "${xml}" "${_header}"
-    COMMAND "${PICKORA_WAYLAND_SCANNER}" private-code "${xml}" "${_code}"
-    DEPENDS "${xml}" VERBATIM)
-  target_sources(${target} PRIVATE "${_header}" "${_code}")
-  target_include_directories(${target} PRIVATE "${_dir}")
-  target_link_libraries(${target} PRIVATE PkgConfig::WaylandClient)
+function(pickora_wayland_protocol target)
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  file(MAKE_DIRECTORY "${_dir}")
+  set(_sources)
+  foreach(_xml IN LISTS ARGN)
+    get_filename_component(_name "${_xml}" NAME_WE)
+    add_custom_command(OUTPUT "${_dir}/${_name}-client-protocol.h"
+      COMMAND "${WAYLAND_SCANNER}" client-header "${_xml}" "${_dir}/${_name}-client-protocol.h"
+      DEPENDS "${_xml}" VERBATIM)
+    add_custom_command(OUTPUT "${_dir}/${_name}-protocol.c"
+      COMMAND "${WAYLAND_SCANNER}" private-code "${_xml}" "${_dir}/${_name}-protocol.c"
+      DEPENDS "${_xml}" VERBATIM)
+    list(APPEND _sources "${_dir}/${_name}-client-protocol.h" "${_dir}/${_name}-protocol.c")
+  endforeach()
+  add_library(${target} STATIC ${_sources})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${target} PUBLIC "${_dir}")
+  target_link_libraries(${target} PUBLIC PkgConfig::WAYLAND_CLIENT)
 endfunction()
+
+# The xdg-activation protocol comes from Debian's wayland-protocols.
+pkg_get_variable(PICKORA_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)

@@ -7,6 +7,9 @@
 #include "system_theme/system_theme_plugin.h"
 #include "window_manager/window_manager_plugin.h"
 #include "window_sizing/window_sizing_plugin.h"
+#ifndef _WIN32
+#include "window_manager/window_activation.h"
+#endif
 
 void registerPlugins(PickoraEngineRef engine) {
     registerPlatformServicesPlugin(PickoraEngineGetPluginRegistrar(engine, "PlatformServicesPlugin"));
@@ -20,4 +23,12 @@ void registerPlugins(PickoraEngineRef engine) {
 
 void pluginsBeforeShow(PickoraEngineRef engine) {
     nativeExtensionsBeforeShow(PickoraEngineGetPluginRegistrar(engine, "NativeExtensionsPlugin"));
+}
+
+void pluginsSetActivationToken(const char* token) {
+#ifndef _WIN32
+    if (token) pickora::plugins::setActivationToken(QByteArray(token));
+#else
+    (void)token; // a Windows start lends the foreground instead
+#endif
 }

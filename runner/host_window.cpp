@@ -1,6 +1,5 @@
 #include "host_window.h"
 
-#include "linux/window_activation.h"
 #include "plugin_registrant.h"
 
 #include <QLoggingCategory>
@@ -56,9 +55,8 @@ void HostWindow::bringForward(const QByteArray& activationToken) {
 }
 
 void HostWindow::showWithToken(const QByteArray& token) {
-    window_activation::prepare(this, token);
+    pluginsSetActivationToken(token.constData());
     showWindow();
-    window_activation::activate(this, token);
 }
 
 void HostWindow::onDestroy() {

@@ -2,7 +2,6 @@
 // runs the event loop until the system closes the window.
 #include "command_line.h"
 #include "host_window.h"
-#include "linux/window_activation.h"
 #include "single_instance.h"
 #include "utf8.h"
 
@@ -48,6 +47,14 @@ int main(int argc, char** argv) {
     case pickora::runner::CommandLineRequest::run:
         break;
     }
+    // The desktop's token for this start, which lets the window that comes forward take the focus;
+    // taken before the toolkit starts (it would take X11's for itself), and out of the
+    // environment, so that nothing the program starts inherits it.
+    QByteArray startToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (startToken.isEmpty()) startToken = qgetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
+
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     // Hiding the window must not end the program; only the system's close command does.
@@ -56,9 +63,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("pickora"));
     QApplication::setWindowIcon(
         QIcon(QDir(QCoreApplication::applicationDirPath()).filePath("data/pickora_assets/assets/logo.png")));
-
-    // The desktop's token for this start, which lets the window that comes forward take the focus.
-    const QByteArray startToken = window_activation::takeStartToken();
 
     // A second start shows the running program's window instead, handing it the token; started at
     // login, it just ends.

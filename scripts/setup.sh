@@ -12,10 +12,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   clang libclang-rt-14-dev                     # fuzz targets (libFuzzer, ASan, UBSan)
   qt6-svg-dev qcoro-qt6-dev libx11-dev libxkbcommon-x11-dev  # window, hot keys
-  qt6-base-private-dev libwayland-dev wayland-protocols  # Wayland: activating the window by token
+  qt6-base-private-dev wayland-protocols     # Wayland: activating the window by its desktop token
   libxtst-dev                                  # typing the pick into the previous window
   xvfb xauth xdotool xclip openbox xcompmgr imagemagick   # end-to-end tests and screenshots
   xterm                                        # the window a pick is typed into, end to end
+  libwayland-dev                               # Wayland clients: typing the pick, activation (wayland-client, wayland-scanner)
+  sway qt6-wayland wl-clipboard grim foot      # the Wayland tests: headless sway, Qt's platform, clipboard, screenshots, a terminal
+  dbus-daemon dbus-bin python3 procps          # private session buses (Wayland and portal tests), reading sway's tree, finding processes
   fonts-noto-color-emoji                       # colour emoji fallback
   fonts-noto-core fonts-noto-cjk               # the scripts emoticons borrow from (Kannada, Thai, CJK, ...)
   g++-mingw-w64-x86-64-posix wine wine64 googletest  # Windows code, cross-built and run under Wine

@@ -26,7 +26,7 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DPICKORA_BENCHMARKS=OFF
 cmake --build "$root/build-asan" -j 2 --target unit_tests screen_tests pickora-cli
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j 2 -E '^(e2e|integration|install)[.]'
+  ctest --test-dir "$root/build-asan" --output-on-failure -j 2 -E '^(e2e|integration|install|wayland|portal)[.]'
 
 # A short fixed-seed fuzz round of the web records' parsers (clang, libFuzzer, ASan, UBSan).
 "$root/scripts/fuzz.sh" "$root/build-fuzz"

@@ -19,7 +19,8 @@ std::optional<RawHotKeyDefinition> toRaw(const HotKeyDefinition& definition, con
     return RawHotKeyDefinition{*code, definition.alt, definition.shift, definition.meta, definition.control};
 }
 
-std::shared_ptr<HotKey> HotKey::create(const HotKeyDefinition& definition, std::function<void()> callback) {
+std::shared_ptr<HotKey> HotKey::create(const HotKeyDefinition& definition, std::function<void()> callback,
+                                       const QString& id, const QString& description) {
     const std::optional<RawHotKeyDefinition> raw = toRaw(definition, keyboardLayoutService().current());
     if (!raw) {
         qCInfo(lcHotKey) << "the key" << Qt::hex << definition.key.usbHidUsage
@@ -31,13 +32,15 @@ std::shared_ptr<HotKey> HotKey::create(const HotKeyDefinition& definition, std::
         qCInfo(lcHotKey) << "no hot-key service";
         return nullptr;
     }
-    const QVariantMap arguments{
+    QVariantMap arguments{
         {QString::fromLatin1(hotkeys::kPlatformCode), static_cast<qlonglong>(raw->platformCode)},
         {QString::fromLatin1(hotkeys::kAlt), raw->alt},
         {QString::fromLatin1(hotkeys::kShift), raw->shift},
         {QString::fromLatin1(hotkeys::kMeta), raw->meta},
         {QString::fromLatin1(hotkeys::kControl), raw->control},
     };
+    if (!id.isEmpty()) arguments.insert(QString::fromLatin1(hotkeys::kId), id);
+    if (!description.isEmpty()) arguments.insert(QString::fromLatin1(hotkeys::kDescription), description);
     const QVariant answer = channel->invokeNative(QString::fromLatin1(hotkeys::kCreateHotKey), arguments);
     bool ok = false;
     const qint64 handle = answer.toLongLong(&ok);

@@ -25,7 +25,10 @@ class HotKey {
   public:
     // Registers the combination under the current layout; none when the key has no code there,
     // the native service refuses it (another program holds it) or there is no native service.
-    static std::shared_ptr<HotKey> create(const HotKeyDefinition& definition, std::function<void()> callback);
+    // `id` and `description` name it where the desktop binds hot keys by name (its portal): a
+    // stable id and the text the desktop shows for it.
+    static std::shared_ptr<HotKey> create(const HotKeyDefinition& definition, std::function<void()> callback,
+                                          const QString& id = {}, const QString& description = {});
 
     qint64 handle() const { return handle_; }
     bool released() const { return released_; }

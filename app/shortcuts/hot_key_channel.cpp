@@ -2,6 +2,7 @@
 
 #include "native_extensions/hot_key_manager.h"
 #include "shortcuts/hot_key.h"
+#include "shortcuts/hot_key_support.h"
 #include "shortcuts/keyboard_layout_service.h"
 
 #include <QLoggingCategory>
@@ -23,6 +24,7 @@ QPointer<engine::MessageChannel>& channelSlot() {
 void setHotKeyChannel(engine::MessageChannel* channel) {
     channelSlot() = channel;
     keyboardLayoutService().reset();
+    hotKeySupportService().reset();
     if (!channel) return;
     channel->setAppHandler([](const QString& method, const QVariant& arguments) -> QVariant {
         if (method == QLatin1String(hotkeys::kOnHotKey)) {
@@ -31,6 +33,8 @@ void setHotKeyChannel(engine::MessageChannel* channel) {
             if (ok) hotKeyRegistry().fire(handle);
         } else if (method == QLatin1String(hotkeys::kOnKeyboardLayoutChanged)) {
             keyboardLayoutService().update(arguments);
+        } else if (method == QLatin1String(hotkeys::kOnHotKeySupportChanged)) {
+            hotKeySupportService().update(arguments);
         } else {
             qCWarning(lcHotKey) << "ignoring the unknown notice" << method << "from the hot-key service";
         }

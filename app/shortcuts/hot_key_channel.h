@@ -2,6 +2,8 @@
 
 #include "engine_api.h"
 
+#include <QString>
+
 namespace pickora {
 
 // The engine's "HotKeyManager" channel to the native hot-key and keyboard-layout service. The

@@ -32,6 +32,18 @@ QString shortcutLabel(PickoraShortcuts action) {
     return {};
 }
 
+QString shortcutId(PickoraShortcuts action) {
+    switch (action) {
+    case PickoraShortcuts::openPickora:
+        return QStringLiteral("openPickora");
+    case PickoraShortcuts::switchTabs:
+        return QStringLiteral("switchTabs");
+    case PickoraShortcuts::openSettings:
+        return QStringLiteral("openSettings");
+    }
+    return {};
+}
+
 ShortcutType shortcutType(PickoraShortcuts action) {
     return action == PickoraShortcuts::openPickora ? ShortcutType::system : ShortcutType::application;
 }

@@ -28,6 +28,8 @@ inline constexpr std::array<PickoraShortcuts, 3> kPickoraShortcuts{
     PickoraShortcuts::openPickora, PickoraShortcuts::switchTabs, PickoraShortcuts::openSettings};
 
 QString shortcutLabel(PickoraShortcuts action);
+// The action's stable name ("openPickora"), by which a desktop's portal keeps its global shortcut.
+QString shortcutId(PickoraShortcuts action);
 ShortcutType shortcutType(PickoraShortcuts action);
 int shortcutIndex(PickoraShortcuts action);
 std::optional<PickoraShortcuts> shortcutAt(qint64 index);

@@ -14,7 +14,9 @@ namespace {
 std::shared_ptr<HotKey> registerHotKey(PickoraShortcuts action, const HotKeyDefinition& definition,
                                        QWidget* context) {
     QPointer<QWidget> target(context);
-    return HotKey::create(definition, [action, target] { runShortcutAction(action, target.data()); });
+    return HotKey::create(
+        definition, [action, target] { runShortcutAction(action, target.data()); }, shortcutId(action),
+        shortcutLabel(action));
 }
 
 } // namespace

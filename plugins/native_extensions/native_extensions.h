@@ -49,6 +49,9 @@ class KeyboardState {
 class PickTyper {
   public:
     virtual ~PickTyper() = default;
+    // Whether this desktop lets a program type into other windows at all (a Wayland compositor
+    // without a virtual keyboard does not); the setting is offered only then.
+    virtual bool available() const = 0;
     // Notes the window active now. When it is one of ours the earlier note stays (the user came
     // from there); with no window active, none is noted.
     virtual void rememberActiveWindow() = 0;

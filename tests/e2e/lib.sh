@@ -100,18 +100,7 @@ wait_until_hidden() {
   fail "the window is still visible"
 }
 
-# Waits (at most 10 seconds) for the program to end; its exit status goes to $exit_status.
-# No watchdog subshell: a killed subshell would run the clean-up trap and tear the desktop down.
-wait_exit() {
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$program" 2>/dev/null && [[ "$(ps -o stat= -p "$program" 2>/dev/null)" != Z* ]] &&
-    ((SECONDS < deadline)); do
-    sleep 0.05
-  done
-  kill -9 "$program" 2>/dev/null || true
-  exit_status=0
-  wait "$program" || exit_status=$?
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program.sh" # wait_exit
 
 # Asks the hidden program's window back: by the hot key, or by a second start that must hand
 # over to the running program and end with 0.

@@ -7,24 +7,6 @@ source "$(dirname "$0")/lib.sh"
 typed="$work/typed.txt"
 pizza=$'\xF0\x9F\x8D\x95'
 
-# Keeps the setting "typeIntoPreviousWindow" as the settings store holds it (a CBOR map of one
-# entry, true or false), in the program's own folder, found from a first start.
-preset_typing() {
-  start_program --headless
-  local preferences=
-  for _ in $(seq 100); do
-    preferences=$(preferences_file)
-    [[ -n "$preferences" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$preferences" ]] || fail "the program made no preferences file: $(cat "$work/err.$starts.log")"
-  kill "$program"
-  wait_exit
-  local value='\xf4'
-  [[ $1 == on ]] && value='\xf5'
-  printf "\\xa1\\x76typeIntoPreviousWindow$value" >"$(dirname "$preferences")/pickora.config.cbor"
-}
-
 # Starts the program with the preset store; its window shows, then Escape hides it.
 start_shown_then_hidden() {
   start_program

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -324,6 +325,7 @@ TEST_F(EmojiTabTest, WithTypingOnAPickThatHidesIsTypedIntoThePreviousWindowAfter
         QSet<HeldKey> held;
         bool typerFails;
         bool typed;
+        bool offered = true;
     };
     const Case cases[] = {
         {"on", true, {}, false, true},
@@ -331,6 +333,7 @@ TEST_F(EmojiTabTest, WithTypingOnAPickThatHidesIsTypedIntoThePreviousWindowAfter
         {"on, control held: the window stays", true, {HeldKey::controlLeft}, false, false},
         {"off", false, {}, false, false},
         {"on, the typing fails", true, {}, true, false},
+        {"on, but the desktop lets no one type", true, {}, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +343,7 @@ TEST_F(EmojiTabTest, WithTypingOnAPickThatHidesIsTypedIntoThePreviousWindowAfter
         fake.windowManager.visible = fake.windowManager.focused = true;
         fake.keyboard.held = c.held;
         fake.typer.typed.clear();
+        fake.typer.offered = c.offered;
         if (c.typerFails)
             fake.fail(QStringLiteral("typer.typeText"));
         else
@@ -856,7 +860,11 @@ TEST_F(EmojiTabTest, RestingOnACellShowsItsDescription) {
     const QPoint at = grid->cellRect(0).center().toPoint();
     QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid->viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), text(tab->results().front().description));
+    // Below the picture, on the tooltip's last line.
+    QTextDocument tooltip;
+    tooltip.setHtml(QToolTip::text());
+    EXPECT_EQ(tooltip.toPlainText().split(QLatin1Char('\n')).last(),
+              text(tab->results().front().description));
     QToolTip::hideText();
 }
 

@@ -25,18 +25,24 @@ class FakeHotKeyService {
     qint64 lastHandle() const { return next - 1; }
 
     engine::MessageChannel channel;
+    // The answer to "getHotKeySupport"; invalid, like a service that predates it, by default.
+    QVariant support;
     QStringList calls;
+    // The arguments of the latest "createHotKey".
+    QVariantMap lastCreate;
     bool refuse = false;
     qint64 next = 1;
 
   private:
     QVariant handle(const QString& method, const QVariantMap& arguments) {
         if (method == QLatin1String("getKeyboardLayout")) return usLayoutMessage();
+        if (method == QLatin1String("getHotKeySupport")) return support;
         if (method == QLatin1String("createHotKey")) {
             QString call = QStringLiteral("create %1").arg(arguments.value("platformCode").toInt());
             for (const char* flag : {"control", "shift", "alt", "meta"})
                 if (arguments.value(flag).toBool()) call += QLatin1Char(' ') + QLatin1String(flag);
             calls << call;
+            lastCreate = arguments;
             if (refuse) return {};
             return next++;
         }

@@ -182,6 +182,31 @@ TEST_F(SettingsPagesTest, TypingSwitchShowsTheStoredSettingAndKeepsEachChange) {
         << "the other switch stays";
 }
 
+TEST_F(SettingsPagesTest, TypingSwitchIsOffOnADesktopThatLetsNoOneTypeAndSaysWhy) {
+    const QString key = QStringLiteral("typeIntoPreviousWindow");
+    config->values.insert(key, QCborValue(true));
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "offered" : "not offered");
+        fake.typer.offered = offered;
+        PickSettings picking(config);
+        setPickSettings(&picking);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picking.isLoaded(); }, 2000));
+        SettingsPage* page = open(new SettingsPage);
+        SettingSwitch* typing = page->typeIntoPreviousWindowSwitch();
+        const auto* row = static_cast<SettingsRow*>(typing->parentWidget());
+        EXPECT_EQ(typing->isEnabled(), offered);
+        EXPECT_EQ(typing->isChecked(), offered);
+        EXPECT_EQ(row->note(), offered ? QString() : QStringLiteral("not offered by this desktop"));
+        // Neither the row nor the switch changes what is kept.
+        QTest::mouseClick(typing->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+        EXPECT_EQ(config->values.value(key), QCborValue(!offered));
+        if (!offered) saveArtifact(host.get(), "settings_page_typing_not_offered.png");
+        config->values.insert(key, QCborValue(true));
+        host.reset();
+        setPickSettings(nullptr);
+    }
+}
+
 TEST_F(SettingsPagesTest, RowsLeadToTheirPagesAndBackButtonsReturn) {
     makeNotifier();
     SettingsPage* page = open(new SettingsPage);
@@ -474,6 +499,71 @@ TEST_F(SettingsPagesTest, AHotKeyTakenByAnotherProgramIsMarkedAndTriedAgainWhenT
     service.refuse = true;
     KeyboardShortcutsPage* again = open(new KeyboardShortcutsPage);
     EXPECT_EQ(trailing(again->rows()).first(), QStringLiteral("Ctrl + Alt + ."));
+}
+
+TEST_F(SettingsPagesTest, WhereTheGlobalShortcutCannotFireTheNoteSaysHowToSummonTheWindow) {
+    const QString instead = QStringLiteral("Bind a shortcut in the desktop's own keyboard settings to the "
+                                           "command \u201cpickora\u201d; starting it "
+                                           "again brings the window forward.");
+    struct Case {
+        const char* name;
+        QVariantMap support;
+        QString note;      // empty: hidden
+        QString hotKeyRow; // what the global shortcut's row shows
+    };
+    const QList<Case> cases{
+        {"no portal, or one without global shortcuts",
+         {{"kind", "none"}, {"reason", "no desktop portal runs in this session"}},
+         "This desktop offers no global shortcuts to programs. " + instead,
+         "Ctrl + Alt + ."},
+        {"a portal that refused the binding",
+         {{"kind", "portal"}, {"reason", "the desktop could not bind the global shortcuts (response 2)"}},
+         "The desktop did not take the global shortcut. " + instead,
+         "Ctrl + Alt + ."},
+        {"a portal that bound it under its own words",
+         {{"kind", "portal"}, {"reason", ""}, {"triggers", QVariantMap{{"openPickora", "Ctrl+Alt+Period"}}}},
+         "",
+         "Ctrl+Alt+Period"},
+        {"a portal still binding", {{"kind", "portal"}}, "", "Ctrl + Alt + ."},
+        {"keys grabbed by the program itself, where another program holds this one",
+         {{"kind", "system"}},
+         "",
+         "Ctrl + Alt + . (taken by another program)"},
+    };
+    // Refused at the start: only a program that grabs keys itself says "taken by another program".
+    service.refuse = true;
+    ShortcutNotifier& shortcuts = makeNotifier();
+    QCoro::waitFor(shortcuts.initialize(nullptr));
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.channel.invokeApp(QStringLiteral("onHotKeySupportChanged"), c.support);
+        EXPECT_EQ(page->hotKeyNote()->isVisible(), !c.note.isEmpty());
+        if (!c.note.isEmpty()) {
+            EXPECT_EQ(page->hotKeyNote()->text(), c.note);
+        }
+        const QStringList rows = trailing(page->rows());
+        EXPECT_EQ(rows, (QStringList{c.hotKeyRow, "Ctrl + Tab", "Ctrl + ,"}));
+        if (c.support.value("kind").toString() == "none") {
+            QCoreApplication::processEvents(); // the rebuilt rows show from the event loop
+            saveArtifact(page, "shortcuts_page_no_global_shortcuts.png");
+        }
+    }
+}
+
+TEST_F(SettingsPagesTest, WithoutGlobalShortcutsTheDialogSaysSoRatherThanBlameAnotherProgram) {
+    service.support = QVariantMap{{"kind", "none"}, {"reason", "no X server"}};
+    service.refuse = true;
+    makeNotifier();
+    KeyboardShortcutsPage* page = open(new KeyboardShortcutsPage);
+    QTest::mouseClick(page->rows()[0], Qt::LeftButton);
+    ShortcutPickerDialog* dialog = page->dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->chooseTrigger('e');
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->messageLabel()->text().isEmpty(); }, 2000));
+    EXPECT_EQ(dialog->messageLabel()->text(),
+              QStringLiteral("This desktop offers no global shortcuts to programs."));
 }
 
 TEST_F(SettingsPagesTest, ChoosingANewCombinationForATakenHotKeyClearsTheMark) {

@@ -119,6 +119,13 @@ TEST_F(ShortcutsTest, InitializeRegistersTheHotKeyWhichBringsTheWindowForward) {
     EXPECT_TRUE(fake.log.entries().isEmpty());
 }
 
+TEST_F(ShortcutsTest, TheHotKeyIsNamedForADesktopThatBindsByName) {
+    ShortcutNotifier& shortcuts = makeNotifier();
+    QCoro::waitFor(shortcuts.initialize(nullptr));
+    EXPECT_EQ(service.lastCreate.value("id").toString(), QStringLiteral("openPickora"));
+    EXPECT_EQ(service.lastCreate.value("description").toString(), QStringLiteral("Open Pickora"));
+}
+
 TEST_F(ShortcutsTest, ChangingTheHotKeyTakesTheNewOneBeforeReleasingTheOld) {
     ShortcutNotifier& shortcuts = makeNotifier();
     QCoro::waitFor(shortcuts.initialize(nullptr));

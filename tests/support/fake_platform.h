@@ -199,8 +199,10 @@ class FakePickTyper : public PickTyper {
   public:
     explicit FakePickTyper(FakeContext& context) : c_(context) {}
     bool result = true;
-    QStringList typed; // the texts typed, in order
+    bool offered = true; // the answer of available()
+    QStringList typed;   // the texts typed, in order
     int pastes = 0;
+    bool available() const override { return offered; }
     void rememberActiveWindow() override;
     QCoro::Task<bool> typeText(QString text) override;
     QCoro::Task<bool> pasteShortcut() override;

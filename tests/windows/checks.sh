@@ -14,3 +14,13 @@ wait_for() { # wait_for <tenths of a second> <command...>
 }
 # A Windows environment variable as the prefix sets it (APPDATA, LOCALAPPDATA, ...).
 windows_variable() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+# Notepad stands for "another program". Its first start on a fresh prefix, on a loaded machine,
+# can take far longer than later ones: wait generously, and say so when it never shows.
+notepad_window() { xdotool search --onlyvisible --name 'Notepad' 2>/dev/null | head -1; }
+has_notepad_window() { [[ -n $(notepad_window) ]]; }
+wait_for_notepad() {
+  if ! wait_for 600 has_notepad_window; then
+    echo "FAILED: Notepad did not show within 60 s; nothing after it can run"
+    exit 1
+  fi
+}

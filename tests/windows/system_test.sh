@@ -69,9 +69,7 @@ echo "== hot key"
 # asked); WM_HOTKEY must reach it through the runner's window and the engine's delegates.
 wine notepad &
 notepad_pid=$!
-notepad_window() { xdotool search --onlyvisible --name 'Notepad' | head -1; }
-has_notepad_window() { [[ -n $(notepad_window) ]]; }
-wait_for 100 has_notepad_window
+wait_for_notepad
 window=$(notepad_window)
 log="$work/engine.log"
 PICKORA_STUB_HOT_KEY=1 PICKORA_STUB_ENGINE_LOG=$(winepath -w "$log") wine "$runner" --headless &

@@ -76,9 +76,8 @@ pictures_drawn() { # pictures_drawn <window> <screenshot>
 # program" throughout; the hot key is pressed over it.
 wine notepad >/dev/null 2>&1 &
 pids+=($!)
-notepad_shown() { xdotool search --onlyvisible --name 'Notepad' >/dev/null 2>&1; }
-wait_for 100 notepad_shown
-notepad=$(xdotool search --onlyvisible --name 'Notepad' | head -1)
+wait_for_notepad
+notepad=$(notepad_window)
 focus_notepad() {
   xdotool windowactivate --sync "$notepad" 2>/dev/null || true
   sleep 0.3

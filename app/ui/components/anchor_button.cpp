@@ -1,5 +1,7 @@
 #include "ui/components/anchor_button.h"
 
+#include "ui/components/focus_ring.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -13,6 +15,7 @@ AnchorButton::AnchorButton(const QString& text, QFont font, QColor color, std::f
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    showFocusRing(this, {{}, 3});
     if (onClick) connect(this, &QAbstractButton::clicked, this, [run = std::move(onClick)] { run(); });
     // Pressed and released change the decoration as well as hovering does.
     connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
@@ -21,7 +24,7 @@ AnchorButton::AnchorButton(const QString& text, QFont font, QColor color, std::f
 
 QSize AnchorButton::sizeHint() const {
     const QFontMetrics metrics(font_);
-    // Room for the focus frame around the text.
+    // A little room around the text, for the focus ring to keep clear of it.
     return {metrics.horizontalAdvance(text()) + 4, metrics.height() + 2};
 }
 
@@ -48,12 +51,6 @@ void AnchorButton::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(color_);
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
-        QColor frame = color_;
-        frame.setAlphaF(0.6f);
-        painter.setPen(QPen(frame, 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
 }
 
 } // namespace pickora

@@ -1,6 +1,7 @@
 #include "ui/components/top_bar.h"
 
 #include "ui/close_window_action.h"
+#include "ui/components/focus_ring.h"
 #include "ui/components/hit_test.h"
 #include "ui/components/navigator.h"
 #include "ui/components/window_drag_area.h"
@@ -20,6 +21,7 @@ SmallFilledButton::SmallFilledButton(Icon icon, const QString& label, QWidget* p
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
+    showFocusRing(this);
 }
 
 QSize SmallFilledButton::sizeHint() const {
@@ -43,11 +45,6 @@ void SmallFilledButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(QRectF(rect()));
-    if (hasFocus()) {
-        p.setPen(QPen(theme.onSurface, 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
     // The icon is as large as the button (14): its own box leaves the rim inside the round fill.
     paintIcon(p, icon_, QRectF(rect()), theme.onPrimary);
 }

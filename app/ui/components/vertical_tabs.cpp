@@ -1,5 +1,6 @@
 #include "ui/components/vertical_tabs.h"
 
+#include "ui/components/focus_ring.h"
 #include "ui/components/hit_test.h"
 #include "ui/components/navigator.h"
 #include "ui/components/window_drag_area.h"
@@ -22,6 +23,9 @@
 namespace pickora {
 
 namespace {
+
+// The raised disc of the settings button within its square, with room for its shadow below.
+constexpr QMarginsF kDiscInset(1, 1, 1, 2);
 
 // A rectangle with its own radius at each corner.
 QPainterPath roundedRect(const QRectF& r, qreal topLeft, qreal topRight, qreal bottomRight,
@@ -68,6 +72,7 @@ StripButton::StripButton(TabButtonFace face, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(kSide, kSide);
+    showFocusRing(this, {{}, TabContentPanel::kRadius});
 }
 
 void StripButton::setSelected(bool selected) {
@@ -90,10 +95,6 @@ void StripButton::paintEvent(QPaintEvent*) {
         overlay.setAlphaF(isDown() ? 0.12f : 0.08f);
         p.fillPath(roundedRect(box, kRadius, kRadius, kRadius, kRadius), overlay);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(theme.primary, 1.0));
-        p.drawPath(roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius, kRadius, kRadius));
-    }
     const QColor ink = selected_ ? theme.primary : theme.onSurfaceVariant;
     if (face_.icon) {
         paintIcon(p, *face_.icon, QRectF(0, 0, 24, 24).translated(box.center() - QPointF(12, 12)), ink);
@@ -112,6 +113,7 @@ SettingsButton::SettingsButton(QWidget* parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(kSide, kSide);
+    showFocusRing(this, {kDiscInset, -1});
 }
 
 bool SettingsButton::hitButton(const QPoint& pos) const {
@@ -124,7 +126,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // Raised: a soft shadow under the disc, smaller while pressed.
-    const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -2).translated(0, isDown() ? 0.5 : 0);
+    const QRectF disc = QRectF(rect()).marginsRemoved(kDiscInset).translated(0, isDown() ? 0.5 : 0);
     if (!isDown()) {
         p.setBrush(QColor(0, 0, 0, 90));
         p.drawEllipse(disc.translated(0, 1.2));
@@ -132,11 +134,6 @@ void SettingsButton::paintEvent(QPaintEvent*) {
     QColor fill = theme.card.lighter(isDown() ? 115 : underMouse() ? 140 : 130);
     p.setBrush(fill);
     p.drawEllipse(disc);
-    if (hasFocus()) {
-        p.setPen(QPen(theme.primary, 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(disc);
-    }
     paintIcon(p, Icon::gear, disc.adjusted(4, 4, -4, -4), theme.primary);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform_services/platform_services.h"
 #include "ui/assets.h"
+#include "ui/components/focus_ring.h"
 #include "ui/components/hyperlink.h"
 #include "ui/components/network_image.h"
 #include "ui/components/top_bar.h"
@@ -103,6 +104,8 @@ AboutPage::AboutPage(AboutLinks links, QWidget* parent) : QWidget(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // A stop for Tab, where the arrow keys scroll: its ring lies inside it, at the window's edges.
+    showFocusRing(scroll, {QMarginsF(4, 4, 4, 4), 8});
     outer->addWidget(scroll, 1);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);

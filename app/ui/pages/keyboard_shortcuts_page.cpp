@@ -1,12 +1,15 @@
 #include "ui/pages/keyboard_shortcuts_page.h"
 
+#include "shortcuts/hot_key_support.h"
 #include "shortcuts/keyboard_layout_service.h"
 #include "ui/components/top_bar.h"
 #include "ui/pages/settings_row.h"
 #include "ui/pages/shortcut_picker_dialog.h"
 #include "ui/shortcut_notifier.h"
+#include "ui/theme.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace pickora {
@@ -15,6 +18,20 @@ namespace {
 
 QString joinedLabels(const PickoraShortcutDef& definition) {
     return definition.keyLabels(keyboardLayoutService().current()).join(QStringLiteral(" + "));
+}
+
+// What to do instead when the global shortcut cannot fire: a second start brings the window
+// forward, so a shortcut of the desktop's own that starts the program serves as well.
+QString hotKeyNoteText(const HotKeySupport& support) {
+    if (support.fires()) return {};
+    const QString instead = KeyboardShortcutsPage::tr(
+        "Bind a shortcut in the desktop's own keyboard settings to the command “pickora”; "
+        "starting it again brings the window forward.");
+    if (support.kind == HotKeySupport::Kind::none)
+        return KeyboardShortcutsPage::tr("This desktop offers no global shortcuts to programs.") +
+               QLatin1Char(' ') + instead;
+    return KeyboardShortcutsPage::tr("The desktop did not take the global shortcut.") + QLatin1Char(' ') +
+           instead;
 }
 
 // Saves a picked combination; answers the line the picker shows when the system refuses it.
@@ -28,8 +45,12 @@ QCoro::Task<QString> commit(QPointer<QWidget> context, PickoraShortcuts action,
             .arg(joinedLabels(definition), shortcutLabel(*user));
     const ShortcutUpdate outcome =
         co_await shortcutNotifier().updateShortcut(action, definition, context.data());
-    if (outcome == ShortcutUpdate::hotKeyRefused)
+    if (outcome == ShortcutUpdate::hotKeyRefused) {
+        // Nothing holds the combination where the desktop takes no global shortcuts at all.
+        if (hotKeySupportService().current().kind == HotKeySupport::Kind::none)
+            co_return KeyboardShortcutsPage::tr("This desktop offers no global shortcuts to programs.");
         co_return KeyboardShortcutsPage::tr("%1 is taken by another program").arg(joinedLabels(definition));
+    }
     // Without a key on this layout the row keeps its old combination, which tells it.
     co_return QString();
 }
@@ -47,6 +68,16 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(QWidget* parent) : QWidget(parent) 
     list_->setContentsMargins(10, 10, 10, 10);
     list_->setSpacing(SettingsRow::kSpacing);
     layout->addLayout(list_);
+    hotKeyNote_ = new QLabel(this);
+    hotKeyNote_->setObjectName(QStringLiteral("hotKeyNote"));
+    hotKeyNote_->setWordWrap(true);
+    hotKeyNote_->setContentsMargins(15, 0, 15, 10);
+    hotKeyNote_->setFont(textFont(13));
+    // Grey, like the rows' combinations: a hint, not an error.
+    QPalette palette = hotKeyNote_->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x9e, 0x9e, 0x9e));
+    hotKeyNote_->setPalette(palette);
+    layout->addWidget(hotKeyNote_);
     layout->addStretch(1);
 
     ShortcutNotifier& notifier = shortcutNotifier();
@@ -54,6 +85,7 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(QWidget* parent) : QWidget(parent) 
     connect(&notifier, &ShortcutNotifier::loaded, this, &KeyboardShortcutsPage::rebuild);
     connect(&notifier, &ShortcutNotifier::hotKeysChanged, this, &KeyboardShortcutsPage::rebuild);
     connect(&keyboardLayoutService(), &KeyboardLayoutService::changed, this, &KeyboardShortcutsPage::rebuild);
+    connect(&hotKeySupportService(), &HotKeySupportService::changed, this, &KeyboardShortcutsPage::rebuild);
     // Another program may have let go of a taken hot key since the start.
     notifier.retryTakenHotKeys();
     rebuild();
@@ -62,6 +94,10 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(QWidget* parent) : QWidget(parent) 
 void KeyboardShortcutsPage::rebuild() {
     const ShortcutNotifier& notifier = shortcutNotifier();
     const ShortcutTable& table = notifier.table();
+    const HotKeySupport& support = hotKeySupportService().current();
+    const QString note = hotKeyNoteText(support);
+    hotKeyNote_->setText(note);
+    hotKeyNote_->setVisible(!note.isEmpty());
     // Rows are rebuilt from the table; the focus stays on the same action's row.
     int focusedRow = -1;
     for (int i = 0; i < rows_.size(); ++i)
@@ -78,8 +114,13 @@ void KeyboardShortcutsPage::rebuild() {
         row->setObjectName(QStringLiteral("shortcutRow%1").arg(shortcutIndex(action)));
         // Until the stored table has been read the combination is not known.
         QString combination = notifier.isLoaded() ? joinedLabels(definition) : tr("Calculating...");
-        // A hot key the system refused does not fire: say so rather than list it as working.
-        if (notifier.isHotKeyTaken(action))
+        const bool global = shortcutType(action) == ShortcutType::system;
+        // A desktop that binds the shortcut itself may have given it other keys: show those.
+        if (global && support.fires() && support.triggers.contains(shortcutId(action)))
+            combination = support.triggers.value(shortcutId(action));
+        // A hot key the system refused does not fire: say so rather than list it as working. Only a
+        // program that grabs keys itself meets another holding them; otherwise the note says why.
+        if (notifier.isHotKeyTaken(action) && support.kind == HotKeySupport::Kind::system)
             combination = tr("%1 (taken by another program)").arg(combination);
         row->setTrailingText(combination);
         const PickoraShortcuts rowAction = action;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace pickora {
@@ -20,6 +21,9 @@ class KeyboardShortcutsPage : public QWidget {
     explicit KeyboardShortcutsPage(QWidget* parent = nullptr);
 
     QList<SettingsRow*> rows() const { return rows_; }
+    // The line under the list that tells how to summon the window where the global shortcut
+    // cannot fire; hidden while it can.
+    QLabel* hotKeyNote() const { return hotKeyNote_; }
     // The picker while one is open.
     ShortcutPickerDialog* dialog() const { return dialog_; }
 
@@ -35,6 +39,7 @@ class KeyboardShortcutsPage : public QWidget {
     void pick(PickoraShortcuts action);
 
     QVBoxLayout* list_;
+    QLabel* hotKeyNote_;
     QList<SettingsRow*> rows_;
     QPointer<ShortcutPickerDialog> dialog_;
 };

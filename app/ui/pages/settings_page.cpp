@@ -1,6 +1,8 @@
 #include "ui/pages/settings_page.h"
 
+#include "native_extensions/native_extensions.h"
 #include "platform_services/platform_services.h"
+#include "ui/components/focus_ring.h"
 #include "ui/components/navigator.h"
 #include "ui/components/top_bar.h"
 #include "ui/ignore_failure.h"
@@ -43,6 +45,7 @@ SettingSwitch::SettingSwitch(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    showFocusRing(this, {QMarginsF(1, 1, 1, 1), -1});
 }
 
 void SettingSwitch::paintEvent(QPaintEvent*) {
@@ -65,11 +68,6 @@ void SettingSwitch::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumb);
     painter.drawEllipse(QPointF(x, track.center().y()), thumbRadius, thumbRadius);
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(theme.primary, 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
-    }
 }
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
@@ -114,6 +112,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
         PickSettings& settings = pickSettings();
         settings.setTypeIntoPreviousWindow(!settings.typeIntoPreviousWindow()); // not awaited
     });
+    // Some desktops let no program type into another's window (Wayland without a virtual keyboard).
+    if (const PickTyper* typer = platform().typer; typer && !typer->available())
+        static_cast<SettingsRow*>(typeSwitch_->parentWidget())->setNote(tr("not offered by this desktop"));
     PickSettings& picking = pickSettings();
     connect(&picking, &PickSettings::changed, this, &SettingsPage::showTypeIntoPreviousWindow);
     connect(&picking, &PickSettings::loaded, this, &SettingsPage::showTypeIntoPreviousWindow);
@@ -258,10 +259,13 @@ void SettingsPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsPage::showTypeIntoPreviousWindow() {
-    // Off and inoperable until the stored value has been read.
+    // Off and inoperable until the stored value has been read, and for good where the desktop
+    // does not let us type.
     const PickSettings& picking = pickSettings();
-    typeSwitch_->setEnabled(picking.isLoaded());
-    typeSwitch_->setChecked(picking.typeIntoPreviousWindow());
+    const PickTyper* typer = platform().typer;
+    const bool offered = !typer || typer->available();
+    typeSwitch_->setEnabled(offered && picking.isLoaded());
+    typeSwitch_->setChecked(offered && picking.typeIntoPreviousWindow());
 }
 
 void SettingsPage::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #include "ui/pages/settings_row.h"
 
+#include "ui/components/focus_ring.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace pickora {
 
@@ -24,6 +26,7 @@ SettingsRow::SettingsRow(std::optional<Icon> icon, const QString& title, QWidget
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    showFocusRing(this, {{}, kRadius});
     layout_->setContentsMargins(icon_ ? 16 + kIconSize + 16 : 16, 0, 12, 0);
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("title"));
@@ -54,6 +57,32 @@ QString SettingsRow::trailingText() const {
     return trailingText_ ? trailingText_->text() : QString();
 }
 
+void SettingsRow::setNote(const QString& text) {
+    if (!note_) {
+        // The title and the note share the title's place, one above the other.
+        auto* title = findChild<QLabel*>(QStringLiteral("title"));
+        auto* lines = new QVBoxLayout;
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        layout_->removeWidget(title);
+        lines->addWidget(title);
+        note_ = new QLabel(this);
+        note_->setObjectName(QStringLiteral("note"));
+        note_->setFont(textFont(11));
+        note_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPalette palette = note_->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x9e, 0x9e, 0x9e));
+        note_->setPalette(palette);
+        lines->addWidget(note_);
+        layout_->insertLayout(0, lines, 1);
+    }
+    note_->setText(text);
+}
+
+QString SettingsRow::note() const {
+    return note_ ? note_->text() : QString();
+}
+
 QSize SettingsRow::sizeHint() const {
     return {layout_->sizeHint().width(), kHeight};
 }
@@ -79,10 +108,6 @@ void SettingsRow::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(shape, fill);
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.primary, 1.5));
-        painter.drawPath(shape);
-    }
     if (icon_)
         paintIcon(painter, *icon_, QRectF(16, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
                   theme.onSecondaryContainer);

@@ -26,6 +26,9 @@ class SettingsRow : public QAbstractButton {
     // Shows a grey text at the end of the row.
     void setTrailingText(const QString& text);
     QString trailingText() const;
+    // Shows a second, small grey line under the title.
+    void setNote(const QString& text);
+    QString note() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -38,6 +41,7 @@ class SettingsRow : public QAbstractButton {
     std::optional<Icon> icon_;
     QHBoxLayout* layout_;
     QLabel* trailingText_ = nullptr;
+    QLabel* note_ = nullptr;
 };
 
 } // namespace pickora

@@ -2,6 +2,7 @@
 
 #include "shortcuts/keyboard_layout_service.h"
 #include "shortcuts/logical_key_list.h"
+#include "ui/components/focus_ring.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
@@ -40,6 +41,8 @@ ShortcutPickerDialog::ShortcutPickerDialog(std::optional<PickoraShortcutDef> cur
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // No stop of its own for Tab: it follows the focus through its controls.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);
@@ -140,6 +143,9 @@ ShortcutPickerDialog::ShortcutPickerDialog(std::optional<PickoraShortcutDef> cur
         });
     }
     updateOk();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{menu_, boxes_[0], boxes_[1], boxes_[2], boxes_[3], cancel_, ok_})
+        showFocusRing(control, {{}, kToolkitCornerRadius});
     menu_->setFocus();
     resize(420, sizeHint().height());
 }

@@ -5,6 +5,7 @@
 #include "core/skin_tone.h"
 #include "core/twemoji_regex.h"
 #include "ui/pick_settings.h"
+#include "ui/tabs/glyph_tooltip.h"
 #include "ui/tabs/notice_queue.h"
 #include "ui/tabs/twemoji.h"
 
@@ -175,6 +176,27 @@ std::function<QWidget*(QWidget* parent)> EmojiTab::noticeFor(int row) const {
 
 std::function<QWidget*(QWidget* parent)> EmojiTab::noticeForRecent(int row) const {
     return noticeForEntry(recent_->entry(row));
+}
+
+QString EmojiTab::tooltip(int row, const QString&) const {
+    return tooltipOf(results_->entry(row));
+}
+
+QString EmojiTab::recentTooltip(int row, const QString&) const {
+    return tooltipOf(recent_->entry(row));
+}
+
+// The picture the grid draws (in the chosen tone), large; without one, the colour-emoji font.
+QString EmojiTab::tooltipOf(const EmojiEntry& e) const {
+    const Shown& shownAs = shown(e);
+    const QString description = EmojiResults::text(e.description);
+    const qreal ratio = grid()->devicePixelRatioF();
+    const QPixmap picture = TwemojiPainter::picture(
+        shownAs.key, (QSizeF(kTooltipPictureSize, kTooltipPictureSize) * ratio).toSize());
+    if (!picture.isNull()) return pictureTooltip(picture, ratio, description);
+    QFont font = TwemojiPainter::fallbackFont();
+    font.setPixelSize(kTooltipPictureSize * 3 / 4);
+    return textTooltip(shownAs.text, font, description);
 }
 
 void EmojiTab::paintEntry(QPainter& painter, const QRectF& cell, const EmojiEntry& e) const {

@@ -46,8 +46,11 @@ class EmojiTab : public PickerTab {
     std::function<QWidget*(QWidget* parent)> noticeFor(int row) const override;
     void paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
     std::function<QWidget*(QWidget* parent)> noticeForRecent(int row) const override;
+    QString tooltip(int row, const QString& text) const override;
+    QString recentTooltip(int row, const QString& text) const override;
 
   private:
+    QString tooltipOf(const EmojiEntry& entry) const;
     void paintEntry(QPainter& painter, const QRectF& cell, const EmojiEntry& entry) const;
     bool leftToWorkers(const QPainter& painter, const std::string& key) const;
     std::function<QWidget*(QWidget* parent)> noticeForEntry(const EmojiEntry& entry) const;

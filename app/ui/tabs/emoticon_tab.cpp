@@ -1,6 +1,7 @@
 #include "ui/tabs/emoticon_tab.h"
 
 #include "core/emoticon_table.h"
+#include "ui/tabs/glyph_tooltip.h"
 #include "ui/tabs/notice_queue.h"
 #include "ui/theme.h"
 
@@ -69,6 +70,20 @@ std::function<QWidget*(QWidget* parent)> EmoticonTab::noticeFor(int row) const {
 
 std::function<QWidget*(QWidget* parent)> EmoticonTab::noticeForRecent(int row) const {
     return noticeForEntry(recent_->entry(row));
+}
+
+QString EmoticonTab::tooltip(int row, const QString&) const {
+    return tooltipOf(results_->entry(row));
+}
+
+QString EmoticonTab::recentTooltip(int row, const QString&) const {
+    return tooltipOf(recent_->entry(row));
+}
+
+// The emoticon whole and at a readable size: the cell may have shrunk it to a few pixels.
+QString EmoticonTab::tooltipOf(const EmoticonEntry& entry) {
+    return textTooltip(EmoticonResults::text(entry.emoticon), textFont(kTooltipTextSize),
+                       EmoticonResults::text(entry.description));
 }
 
 void EmoticonTab::paintEntry(QPainter& painter, const QRectF& cell, const EmoticonEntry& entry,

@@ -30,8 +30,11 @@ class EmoticonTab : public PickerTab {
     std::function<QWidget*(QWidget* parent)> noticeFor(int row) const override;
     void paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override;
     std::function<QWidget*(QWidget* parent)> noticeForRecent(int row) const override;
+    QString tooltip(int row, const QString& text) const override;
+    QString recentTooltip(int row, const QString& text) const override;
 
   private:
+    static QString tooltipOf(const EmoticonEntry& entry);
     EmoticonTab(EmoticonResults* results, EmoticonResults* recent, QWidget* parent);
     void paintEntry(QPainter& painter, const QRectF& cell, const EmoticonEntry& entry,
                     bool highlighted) const;

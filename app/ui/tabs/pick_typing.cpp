@@ -37,7 +37,8 @@ QCoro::Task<bool> waitUntilHidden() {
 
 QCoro::Task<> deliver(Delivery how, QString text) {
     PickTyper* typer = platform().typer;
-    if (!typer || !pickSettings().typeIntoPreviousWindow()) co_return;
+    // A desktop that lets no one type keeps the pick on the clipboard, whatever the setting says.
+    if (!typer || !typer->available() || !pickSettings().typeIntoPreviousWindow()) co_return;
     try {
         const bool hidden = co_await waitUntilHidden();
         if (!hidden) {

@@ -27,6 +27,7 @@ class PickerTab::RecentCells : public CellPainter {
     void paintCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const override {
         tab_.paintRecentCell(painter, cell, row, highlighted);
     }
+    QString tooltip(int row, const QString& text) const override { return tab_.recentTooltip(row, text); }
 
   private:
     const PickerTab& tab_;

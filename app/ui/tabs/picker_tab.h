@@ -48,6 +48,11 @@ class PickerTab : public QWidget, protected CellPainter {
     // The same for the recent row.
     virtual void paintRecentCell(QPainter& painter, const QRectF& cell, int row, bool highlighted) const = 0;
     virtual std::function<QWidget*(QWidget* parent)> noticeForRecent(int row) const = 0;
+    // The tooltip of a recent cell; by default the text its model answers.
+    virtual QString recentTooltip(int row, const QString& text) const {
+        Q_UNUSED(row);
+        return text;
+    }
     const Theme& theme() const { return theme_; }
     // How many recent picks the row holds at its present width.
     int recentLimit() const;

@@ -353,7 +353,8 @@ void ResultGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 QString ResultGrid::tooltip(int index) const {
-    return model_ ? model_->index(index, 0).data(Qt::ToolTipRole).toString() : QString();
+    if (!model_) return {};
+    return painter_->tooltip(index, model_->index(index, 0).data(Qt::ToolTipRole).toString());
 }
 
 bool ResultGrid::focusNextPrevChild(bool next) {

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QPointer>
+#include <QString>
 
 #include <utility>
 
@@ -26,6 +27,11 @@ class CellPainter {
     // The fill of the focused or pressed cell and the radius of its corners.
     virtual QColor highlightColor(const Theme& theme) const;
     virtual qreal highlightRadius() const { return 5; }
+    // The tooltip of a cell, given the text its model answers; by default that text.
+    virtual QString tooltip(int row, const QString& text) const {
+        Q_UNUSED(row);
+        return text;
+    }
     // Told before each paint: the cells in view, from firstVisible to lastVisible, and those a page
     // either side of them, from first to last. A painter whose cells are slow to draw the first
     // time may prepare the ones about to come into view. By default nothing is done.

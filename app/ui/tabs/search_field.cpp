@@ -1,5 +1,6 @@
 #include "ui/tabs/search_field.h"
 
+#include "ui/components/focus_ring.h"
 #include "ui/tabs/result_grid.h"
 
 #include <QAction>
@@ -68,6 +69,7 @@ QLineEdit* makeSearchField(QWidget* parent, const Theme& theme, const QString& h
     search->addAction(magnifierIcon(theme.onSurfaceVariant), QLineEdit::LeadingPosition);
     search->setFont(textFont(14));
     search->setClearButtonEnabled(false);
+    showFocusRing(search, {{}, kToolkitCornerRadius});
     return search;
 }
 

@@ -80,6 +80,13 @@ QVariant X11HotKeyManager::handle(const QString& method, const QVariant& argumen
         return {};
     }
     if (method == QLatin1String(hotkeys::kGetKeyboardLayout)) return layoutMessage();
+    if (method == QLatin1String(hotkeys::kGetHotKeySupport)) {
+        if (connection_)
+            return QVariantMap{
+                {QString::fromLatin1(hotkeys::kKind), QString::fromLatin1(hotkeys::kKindSystem)}};
+        return QVariantMap{{QString::fromLatin1(hotkeys::kKind), QString::fromLatin1(hotkeys::kKindNone)},
+                           {QString::fromLatin1(hotkeys::kReason), QStringLiteral("no X server")}};
+    }
     qCWarning(lcHotKey) << "ignoring the unknown call" << method;
     return {};
 }

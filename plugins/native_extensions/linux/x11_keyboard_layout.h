@@ -9,9 +9,8 @@ struct xkb_keymap;
 
 namespace pickora::plugins {
 
-// The keyboard layout of an X server, read through xkbcommon: for every key code the keysyms of
-// each shift level in the layout group now in use, turned into the message form of the
-// "HotKeyManager" channel (see native_extensions/hot_key_manager.h).
+// The keyboard layout of an X server, read through xkbcommon, in the layout group now in use,
+// turned into the message form of the "HotKeyManager" channel (xkb_layout_message.h).
 class X11KeyboardLayout {
   public:
     X11KeyboardLayout();
@@ -29,10 +28,6 @@ class X11KeyboardLayout {
     // The modifier bit the Num Lock key sets, from the server's modifier map; 0 when none does.
     quint16 numLockMask() const { return numLockMask_; }
     quint32 group() const { return group_; }
-
-    // The message text of a keysym: the character it types, a key name, or empty (exposed for
-    // tests).
-    static QString textOfKeysym(quint32 keysym);
 
   private:
     void buildMessage();

@@ -11,6 +11,7 @@ namespace pickora::plugins {
 // keycode is left unmapped again afterwards.
 class X11PickTyper final : public PickTyper {
   public:
+    bool available() const override { return true; }
     void rememberActiveWindow() override;
     QCoro::Task<bool> typeText(QString text) override;
     QCoro::Task<bool> pasteShortcut() override;

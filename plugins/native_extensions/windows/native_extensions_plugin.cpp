@@ -78,6 +78,7 @@ class WindowsKeyboardState final : public KeyboardState {
 // SendInput once it is in front again.
 class WindowsPickTyper final : public PickTyper {
   public:
+    bool available() const override { return true; }
     void rememberActiveWindow() override {
         HWND window = ::GetForegroundWindow();
         // Our own window in front leaves the earlier note: the user came from there.

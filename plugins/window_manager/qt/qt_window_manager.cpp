@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/qt/window_limits.h"
 #include "window_manager/task_bar_hint.h"
+#include "window_manager/window_activation.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -80,6 +81,7 @@ void QtWindowManager::track() {
     if (tracked_ && tracked_ != view_) tracked_->removeEventFilter(this);
     tracked_ = current;
     if (current && current != view_) current->installEventFilter(this);
+    setActivationWindow(current);
 }
 
 bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
@@ -94,6 +96,7 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
         // Spontaneous show and hide events come with minimising and restoring, reported as such.
         if (!event->spontaneous() && muted_ == 0) emitEvent("show");
         if (skipTaskbar_) QTimer::singleShot(0, this, [this] { applySkipTaskbar(tracked_); });
+        useActivationToken();
         break;
     case QEvent::Hide:
         if (!event->spontaneous() && muted_ == 0) emitEvent("hide");

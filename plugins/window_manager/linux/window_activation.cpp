@@ -1,4 +1,4 @@
-#include "linux/window_activation.h"
+#include "window_manager/window_activation.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -14,13 +14,13 @@
 #include <cstring>
 #include <memory>
 
-namespace window_activation {
+namespace pickora::plugins {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcActivation, "pickora.activation", QtInfoMsg)
 
-// How long a window that is being shown may take to reach the screen before the token is given up.
+// How long a window that is being shown may take to reach the screen before its token is given up.
 constexpr int kMapWaitMs = 2000;
 constexpr int kMapPollMs = 20;
 
@@ -28,8 +28,14 @@ bool onWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-bool onX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+QPointer<QWidget>& activationWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QByteArray& pendingToken() {
+    static QByteArray token;
+    return token;
 }
 
 struct Globals {
@@ -81,32 +87,9 @@ bool activateSurface(QWindow* window, const QByteArray& token) {
     return reached && offered;
 }
 
-} // namespace
-
-QByteArray takeStartToken() {
-    const char* name = onWayland() ? "XDG_ACTIVATION_TOKEN" : "DESKTOP_STARTUP_ID";
-    QByteArray token = qgetenv(name);
-    qunsetenv("XDG_ACTIVATION_TOKEN");
-    qunsetenv("DESKTOP_STARTUP_ID");
-    return token;
-}
-
-void prepare(QWidget* window, const QByteArray& token) {
-    if (token.isEmpty() || !onX11()) return;
-    Q_UNUSED(window);
-    // The toolkit ends the startup notification of its own start; this makes it end the later
-    // start's too, when the window is shown.
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    using SetStartupId = void (*)(const char*);
-    const auto function = native ? native->nativeResourceFunctionForIntegration("setstartupid") : nullptr;
-    // The toolkit hands its functions out untyped; through void (*)() is how that is undone.
-    if (function) reinterpret_cast<SetStartupId>(reinterpret_cast<void (*)()>(function))(token.constData());
-}
-
-void activate(QWidget* window, const QByteArray& token) {
-    if (token.isEmpty() || !onWayland() || !window) return;
-    // A compositor activates only a surface that is on screen; a window just shown gets there
-    // after its first frame.
+// A compositor activates only a surface that is on screen; a window just shown gets there
+// after its first frame.
+void activateWhenOnScreen(QWidget* window, const QByteArray& token) {
     QPointer<QWidget> target(window);
     auto* poll = new QTimer(window);
     poll->setInterval(kMapPollMs);
@@ -115,16 +98,51 @@ void activate(QWidget* window, const QByteArray& token) {
         QWindow* handle = target ? target->windowHandle() : nullptr;
         *waited += kMapPollMs;
         if (handle && handle->isExposed()) {
-            poll->deleteLater();
             poll->stop();
+            poll->deleteLater();
             activateSurface(handle, token);
         } else if (*waited >= kMapWaitMs || !target || !target->isVisible()) {
-            poll->deleteLater();
             poll->stop();
+            poll->deleteLater();
             qCInfo(lcActivation) << "the window did not reach the screen; its activation token is unused";
         }
     });
     poll->start();
 }
 
-} // namespace window_activation
+} // namespace
+
+void setActivationWindow(QWidget* window) {
+    activationWindow() = window;
+}
+
+void setActivationToken(const QByteArray& token) {
+    if (token.isEmpty()) return;
+    pendingToken() = token;
+    if (!onWayland()) {
+        // The toolkit ends its own start's startup notification when it maps a window; this makes
+        // it end the later start's too.
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        const auto function = native ? native->nativeResourceFunctionForIntegration("setstartupid") : nullptr;
+        using SetStartupId = void (*)(const char*);
+        // The toolkit hands its functions out untyped; through void (*)() is how that is undone.
+        if (function)
+            reinterpret_cast<SetStartupId>(reinterpret_cast<void (*)()>(function))(token.constData());
+        return;
+    }
+    if (QWidget* window = activationWindow(); window && window->isVisible()) useActivationToken();
+}
+
+void useActivationToken() {
+    QWidget* window = activationWindow();
+    if (!window || pendingToken().isEmpty()) return;
+    const QByteArray token = std::exchange(pendingToken(), {});
+    // Elsewhere the toolkit has used it already, as it mapped the window.
+    if (onWayland()) activateWhenOnScreen(window, token);
+}
+
+QByteArray pendingActivationToken() {
+    return pendingToken();
+}
+
+} // namespace pickora::plugins
