@@ -287,7 +287,8 @@ class Shown {
             // The tab's margins and gap.
             layout->setContentsMargins(layout->contentsMargins() + QMargins(8, 8, 8, 8));
             layout->setSpacing(10);
-            auto* results = new EmojiResults(&pickora::rankEmojis, &EmojiEntry::emoji, &window_);
+            auto* results = new EmojiResults([](std::u16string_view q) { return pickora::rankEmojis(q); },
+                                             &EmojiEntry::emoji, &window_);
             model_ = results;
             cells_ = std::make_unique<EmojiCells>(*results);
             field_ = new QLineEdit(&window_);

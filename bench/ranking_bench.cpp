@@ -50,16 +50,16 @@ std::u16string prose(size_t length) {
 }
 
 const bool registered = [] {
-    for (const char16_t* q :
-         {u"a", u"e", u"s", u"gr", u"pizza", u"thumbs up", u"smiling face", u"heart eyes", u"red heart", u"herz", u"hertz", u"sourire", u"rotes herz", u"chta"}) {
+    for (const char16_t* q : {u"a", u"e", u"s", u"gr", u"pizza", u"thumbs up", u"smiling face", u"heart eyes",
+                              u"red heart", u"herz", u"hertz", u"sourire", u"rotes herz", u"chta"}) {
         const std::u16string query(q);
         benchmark::RegisterBenchmark(("RankEmojis/" + std::string(query.begin(), query.end())).c_str(),
                                      rankEmojisPass, query)
             ->Unit(benchmark::kMicrosecond);
     }
     const std::pair<const char*, const char16_t*> local[] = {
-        {"de", u"Herz"},  {"de", u"a"},    {"de", u"e"},         {"fr", u"cœur"}, {"fr", u"sourire"},
-        {"fr", u"a"},     {"fr", u"e"},    {"ja", u"ハート"},    {"ja", u"ね"},   {"ja", u"ねこ"},
+        {"de", u"Herz"},  {"de", u"a"},    {"de", u"e"},          {"fr", u"cœur"},      {"fr", u"sourire"},
+        {"fr", u"a"},     {"fr", u"e"},    {"ja", u"ハート"},     {"ja", u"ね"},        {"ja", u"ねこ"},
         {"de", u"Hertz"}, {"fr", u"chta"}, {"de", u"rotes Herz"}, {"de", u"red heart"}, {"fr", u"pizza"}};
     for (const auto& [code, q] : local) {
         const std::u16string query(q);

@@ -71,7 +71,8 @@ std::shared_ptr<const LocalNames> LocalNames::fromLines(const QString& code, con
         // already is its own sorted and distinct form, which a ranking pass then scores once
         // instead of three times.
         for (const std::u16string& text :
-             {folded(code, locale, fields.front()).toStdU16String(), wordSet(folded(code, locale, fields.mid(1).join(QLatin1Char(' '))))}) {
+             {folded(code, locale, fields.front()).toStdU16String(),
+              wordSet(folded(code, locale, fields.mid(1).join(QLatin1Char(' '))))}) {
             if (text.empty()) continue;
             const auto [at, added] = numbers.try_emplace(text, uint32_t(texts.size()));
             if (added) texts.push_back(text);

@@ -540,7 +540,7 @@ bool windowsMayReach(uint64_t hits, size_t n, size_t m, size_t common, int targe
 // characters are those of its text and its sorted words, blanks included; ASCII ones are read
 // from the table's columns, where a row has them, each kind beside the others.
 std::array<uint64_t, ScoreText::kMaskKinds> ScoreText::positionsHolding(const ScoreText& row,
-                                                                       const ScoreText& query) {
+                                                                        const ScoreText& query) {
     std::array<uint64_t, kMaskKinds> hits{};
     auto add = [&](const uint64_t* masks) {
         for (size_t kind = 0; kind < kMaskKinds; ++kind)

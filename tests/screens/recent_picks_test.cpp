@@ -11,8 +11,11 @@
 #include "ui/tabs/emoticon_tab.h"
 
 #include <QCborArray>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace pickora::testing {
@@ -244,6 +247,13 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     EXPECT_NE(rowTexts(tab->grid()).value(0), english);
     EXPECT_EQ(rowTexts(tab->grid()).value(0), QStringLiteral("🐈"));
     EXPECT_EQ(tab->grid()->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Katze"));
+    // The tooltip shown over the cell: the picture above that name.
+    const QPoint at = tab->grid()->cellRect(0).toAlignedRect().center();
+    QHelpEvent help(QEvent::ToolTip, at, tab->grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tab->grid()->viewport(), &help);
+    QTextDocument shownTip;
+    shownTip.setHtml(QToolTip::text());
+    EXPECT_EQ(shownTip.toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("Katze"));
 }
 
 TEST_F(RecentPicksTest, TheSkinToneShowsAndCopiesTonedEmojiOnly) {

@@ -178,18 +178,18 @@ std::function<QWidget*(QWidget* parent)> EmojiTab::noticeForRecent(int row) cons
     return noticeForEntry(recent_->entry(row));
 }
 
-QString EmojiTab::tooltip(int row, const QString&) const {
-    return tooltipOf(results_->entry(row));
+QString EmojiTab::tooltip(int row, const QString& text) const {
+    return tooltipOf(results_->entry(row), text);
 }
 
-QString EmojiTab::recentTooltip(int row, const QString&) const {
-    return tooltipOf(recent_->entry(row));
+QString EmojiTab::recentTooltip(int row, const QString& text) const {
+    return tooltipOf(recent_->entry(row), text);
 }
 
-// The picture the grid draws (in the chosen tone), large; without one, the colour-emoji font.
-QString EmojiTab::tooltipOf(const EmojiEntry& e) const {
+// The picture the grid draws (in the chosen tone), large, above the model's text (the name in the
+// search language, else the description); without a picture, the colour-emoji font.
+QString EmojiTab::tooltipOf(const EmojiEntry& e, const QString& description) const {
     const Shown& shownAs = shown(e);
-    const QString description = EmojiResults::text(e.description);
     const qreal ratio = grid()->devicePixelRatioF();
     const QPixmap picture = TwemojiPainter::picture(
         shownAs.key, (QSizeF(kTooltipPictureSize, kTooltipPictureSize) * ratio).toSize());

@@ -50,7 +50,7 @@ class EmojiTab : public PickerTab {
     QString recentTooltip(int row, const QString& text) const override;
 
   private:
-    QString tooltipOf(const EmojiEntry& entry) const;
+    QString tooltipOf(const EmojiEntry& entry, const QString& description) const;
     void paintEntry(QPainter& painter, const QRectF& cell, const EmojiEntry& entry) const;
     bool leftToWorkers(const QPainter& painter, const std::string& key) const;
     std::function<QWidget*(QWidget* parent)> noticeForEntry(const EmojiEntry& entry) const;
