@@ -40,11 +40,11 @@ recent-picks-survive-a-restart)
 skin-tone-survives-a-restart)
   start_desktop
   start_active
-  # The settings page; up from its last row (About) past the shortcuts to the skin tone, then
-  # three presses: light, medium-light, medium.
+  # The settings page; up from its last row (About) past the shortcuts and the search language
+  # to the skin tone, then three presses: light, medium-light, medium.
   xdotool key ctrl+comma
   sleep 0.8
-  xdotool key Up Up Up
+  xdotool key Up Up Up Up
   sleep 0.2
   xdotool key space space space
   sleep 0.5

@@ -17,10 +17,10 @@ check_cli() {
   local cli=$1
   [[ -x $cli ]] || fail "$cli is missing"
   local first
-  first=$("$cli" emoji pizza | head -n 1)
+  first=$("$cli" emoji pizza | sed -n 1p)
   [[ $first == *"🍕"* ]] || fail "the installed pickora-cli answered '$first' for pizza"
   # It finds the search languages in the installed bundle.
-  first=$("$cli" emoji --lang de Herz | head -n 1)
+  first=$("$cli" emoji --lang de Herz | sed -n 1p)
   [[ $first == *"rotes Herz"* ]] || fail "the installed pickora-cli answered '$first' for Herz in German"
 }
 

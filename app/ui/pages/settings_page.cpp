@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -27,6 +28,17 @@
 namespace pickora {
 
 namespace {
+
+// A long list of choices scrolls in one column no taller than the window, instead of spreading
+// over the screen in several.
+class ScrollingMenuStyle final : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
 
 void pushPage(QWidget* from, QWidget* page) {
     Navigator* navigator = Navigator::of(from);
@@ -198,6 +210,10 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("searchLanguageMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        auto* style = new ScrollingMenuStyle;
+        style->setParent(menu);
+        menu->setStyle(style);
+        menu->setMaximumHeight(window()->height());
         const QString current = pickSettings().searchLanguage();
         for (const QString& code : QStringList{QString()} + offeredSearchLanguages()) {
             QAction* action = menu->addAction(searchLanguageLabel(code));
