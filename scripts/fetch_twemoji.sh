@@ -12,21 +12,8 @@ if [[ -f "$stamp" && "$(cat "$stamp")" == "$integrity" && -f "$cache/package/emo
 fi
 
 fail() { echo "fetch_twemoji: $*" >&2; exit 1; }
-command -v npm >/dev/null || fail "npm is not installed (the set-up script installs it)."
-command -v node >/dev/null || fail "node is not installed (the set-up script installs it)."
-
-mkdir -p "$cache"
-rm -f "$cache"/*.tgz
-if ! (cd "$cache" && npm pack --silent "$package" >/dev/null 2>"$cache/npm.log"); then
-  cat "$cache/npm.log" >&2
-  fail "could not download $package from the npm registry."
-fi
-tarball=$(ls "$cache"/*.tgz 2>/dev/null | head -n 1)
-[[ -n "$tarball" ]] || fail "npm pack produced no archive for $package."
-
-actual=$(node -e 'const c=require("crypto"),f=require("fs");
-  process.stdout.write("sha512-"+c.createHash("sha512").update(f.readFileSync(process.argv[1])).digest("base64"))' "$tarball")
-[[ "$actual" == "$integrity" ]] || fail "integrity check failed for $package: expected $integrity, got $actual."
+source "$(dirname "$0")/npm_pack_checked.sh"
+npm_pack_checked "$package" "$integrity" "$cache"
 
 rm -rf "$cache/package"
 tar -xzf "$tarball" -C "$cache" package/emoji.json package/LICENSE package/img/twitter/64 \

@@ -10,6 +10,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 namespace pickora {
@@ -73,6 +74,22 @@ std::array<std::vector<uint32_t>, 101>& scoreBuckets() {
     return buckets;
 }
 
+// The rows gathered in the score buckets, best first, each with its score; the buckets are left
+// empty for the next pass.
+std::vector<EmojiEntry> takeRanked(std::span<const EmojiEntry> table, size_t passing) {
+    auto& byScore = scoreBuckets();
+    std::vector<EmojiEntry> result;
+    result.reserve(passing);
+    for (int score = 100; score > kRankThreshold; --score) {
+        for (uint32_t i : byScore[size_t(score)]) {
+            result.push_back(table[i]);
+            result.back().ratio = score;
+        }
+        byScore[size_t(score)].clear();
+    }
+    return result;
+}
+
 } // namespace
 
 std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
@@ -89,16 +106,7 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
         const int score = texts.scoreAbove(i, q, kRankThreshold);
         if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
     }
-    std::vector<EmojiEntry> result;
-    result.reserve(passing);
-    for (int score = 100; score > kRankThreshold; --score) {
-        for (uint32_t i : byScore[size_t(score)]) {
-            result.push_back(table[i]);
-            result.back().ratio = score;
-        }
-        byScore[size_t(score)].clear();
-    }
-    return result;
+    return takeRanked(table, passing);
 }
 
 std::vector<EmojiEntry> rankEmojis(std::u16string_view query, const LocalNames* local) {
@@ -132,16 +140,7 @@ std::vector<EmojiEntry> rankEmojis(std::u16string_view query, const LocalNames* 
         const int score = english > best ? english : best;
         if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
     }
-    std::vector<EmojiEntry> result;
-    result.reserve(passing);
-    for (int score = 100; score > kRankThreshold; --score) {
-        for (uint32_t i : byScore[size_t(score)]) {
-            result.push_back(table[i]);
-            result.back().ratio = score;
-        }
-        byScore[size_t(score)].clear();
-    }
-    return result;
+    return takeRanked(table, passing);
 }
 
 std::vector<EmoticonEntry> rankEmoticons(std::u16string_view query) {
