@@ -70,10 +70,11 @@ TEST(RankEmojisIn, FindsTheEmojiByItsNameInTheLanguage) {
 // of equal score keep table order.
 TEST(RankEmojisIn, ScoresAreTheHigherOfBothExactly) {
     const auto table = pickora::emojiTable();
-    for (const char* code : {"de", "ja"}) {
+    for (const char* code : {"de", "ja", "fr"}) {
         const auto local = language(code);
         if (!local) continue;
-        for (const std::u16string query : {u"herz", u"Gesicht", u"\u30CF\u30FC\u30C8", u"smile", u"x"}) {
+        for (const std::u16string query : {u"herz", u"Gesicht", u"\u30CF\u30FC\u30C8", u"smile", u"x",
+                                           u"rotes Herz", u"sourire", u"red heart"}) {
             const std::u16string english = QString::fromStdU16String(query).toLower().toStdU16String();
             const std::u16string localQuery = local->lowerCase(query);
             std::vector<std::pair<int, size_t>> expected;
