@@ -3,6 +3,7 @@
 #include "core/emoticon_table.h"
 #include "core/local_names.h"
 #include "core/similarity_score.h"
+#include "core/two_core_pass.h"
 
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -67,25 +69,42 @@ const ScoreTable& emoticonTexts() {
     return texts;
 }
 
-// The passing rows of one ranking pass by score, in table order within each score (the order a
-// stable sort, best first, gives). Kept between passes, empty, so that their storage is reused.
-std::array<std::vector<uint32_t>, 101>& scoreBuckets() {
-    thread_local std::array<std::vector<uint32_t>, 101> buckets;
-    return buckets;
+// What one worker of a ranking pass gathers: the rows passing, by score, in table order within
+// each score (the order a stable sort, best first, gives). Kept between passes, empty, so that
+// their storage is reused.
+struct PassPart {
+    std::array<std::vector<uint32_t>, 101> byScore;
+    size_t passing = 0;
+    // Each worker scores with queries of its own: a query keeps what it makes on first use.
+    std::optional<ScoreText> query, localQuery;
+    // Each distinct text of the language: its score and the floor it was scored with.
+    std::vector<std::pair<int, int>> scored;
+};
+
+// The workers' parts, for the thread that asks for a pass.
+std::array<PassPart, 2>& passParts() {
+    thread_local std::array<PassPart, 2> parts;
+    return parts;
 }
 
-// The rows gathered in the score buckets, best first, each with its score; the buckets are left
-// empty for the next pass.
-std::vector<EmojiEntry> takeRanked(std::span<const EmojiEntry> table, size_t passing) {
-    auto& byScore = scoreBuckets();
+// The rows gathered by the workers, best first, each with its score: within each score the two
+// workers' rows merged back into table order. The parts are left empty for the next pass.
+std::vector<EmojiEntry> takeRanked(std::span<const EmojiEntry> table, std::array<PassPart, 2>& parts) {
     std::vector<EmojiEntry> result;
-    result.reserve(passing);
+    result.reserve(parts[0].passing + parts[1].passing);
     for (int score = 100; score > kRankThreshold; --score) {
-        for (uint32_t i : byScore[size_t(score)]) {
+        auto& a = parts[0].byScore[size_t(score)];
+        auto& b = parts[1].byScore[size_t(score)];
+        auto take = [&](uint32_t i) {
             result.push_back(table[i]);
             result.back().ratio = score;
-        }
-        byScore[size_t(score)].clear();
+        };
+        size_t x = 0, y = 0;
+        while (x < a.size() && y < b.size())
+            take(a[x] < b[y] ? a[x++] : b[y++]);
+        std::for_each(a.begin() + ptrdiff_t(x), a.end(), take);
+        std::for_each(b.begin() + ptrdiff_t(y), b.end(), take);
+        a.clear(), b.clear();
     }
     return result;
 }
@@ -93,54 +112,57 @@ std::vector<EmojiEntry> takeRanked(std::span<const EmojiEntry> table, size_t pas
 } // namespace
 
 std::vector<EmojiEntry> rankEmojis(std::u16string_view query) {
-    const auto table = emojiTable();
-    if (query.empty()) return {table.begin(), table.end()};
-
-    const ScoreText q(lowerCase(query));
-    const auto& texts = emojiTexts();
-    // Rows are gathered by score and copied out once: a short query passes most of the table,
-    // and sorting the entries themselves would move each of them many times.
-    auto& byScore = scoreBuckets();
-    size_t passing = 0;
-    for (size_t i = 0; i < table.size(); ++i) {
-        const int score = texts.scoreAbove(i, q, kRankThreshold);
-        if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
-    }
-    return takeRanked(table, passing);
+    return rankEmojis(query, nullptr);
 }
 
 std::vector<EmojiEntry> rankEmojis(std::u16string_view query, const LocalNames* local) {
-    if (!local) return rankEmojis(query);
     const auto table = emojiTable();
     if (query.empty()) return {table.begin(), table.end()};
 
-    const ScoreText q(lowerCase(query));
-    const ScoreText localQuery(local->lowerCase(query));
+    const std::u16string lowered = lowerCase(query);
+    const std::u16string localLowered = local ? local->lowerCase(query) : std::u16string();
     const auto& texts = emojiTexts();
-    const auto& localTexts = local->texts();
-    // Each distinct text is scored once a pass, with the floor of its first row. A later row may
-    // take that result when its own floor is no lower: a score above the old floor is exact, and
-    // one that is not stays under the new floor too.
-    thread_local std::vector<std::pair<int, int>> scored; // score and floor, by distinct text
-    scored.assign(localTexts.size(), {0, INT_MAX});
-    auto& byScore = scoreBuckets();
-    size_t passing = 0;
-    for (size_t i = 0; i < table.size(); ++i) {
-        // The language's texts first: a query in that language finds most of its rows there, and
-        // the English texts then only matter where they beat them, which lets that pass skip most
-        // of its work. Each text raises the bar for the next.
-        int best = kRankThreshold;
-        for (size_t k = local->textsBegin(i), end = local->textsBegin(i + 1); k < end; ++k) {
-            auto& [score, scoredFloor] = scored[local->textIndex(k)];
-            if (scoredFloor > best)
-                score = localTexts.scoreAbove(local->textIndex(k), localQuery, best), scoredFloor = best;
-            best = std::max(best, score);
+    auto& parts = passParts();
+    for (PassPart& part : parts)
+        part.query.reset(), part.localQuery.reset(), part.passing = 0;
+    // Rows are gathered by score and copied out once: a short query passes most of the table,
+    // and sorting the entries themselves would move each of them many times.
+    auto scoreRows = [&](int worker, size_t begin, size_t end) {
+        PassPart& part = parts[size_t(worker)];
+        if (!part.query) {
+            part.query.emplace(lowered);
+            if (local) {
+                part.localQuery.emplace(localLowered);
+                // Each distinct text is scored once a pass by each worker, with the floor of its
+                // first row. A later row may take that result when its own floor is no lower: a
+                // score above the old floor is exact, and one that is not stays under the new
+                // floor too.
+                part.scored.assign(local->texts().size(), {0, INT_MAX});
+            }
         }
-        const int english = texts.scoreAbove(i, q, best);
-        const int score = english > best ? english : best;
-        if (score > kRankThreshold) byScore[size_t(score)].push_back(uint32_t(i)), ++passing;
-    }
-    return takeRanked(table, passing);
+        for (size_t i = begin; i < end; ++i) {
+            // The language's texts first: a query in that language finds most of its rows there,
+            // and the English texts then only matter where they beat them, which lets that pass
+            // skip most of its work. Each text raises the bar for the next.
+            int best = kRankThreshold;
+            if (local) {
+                for (size_t k = local->textsBegin(i), last = local->textsBegin(i + 1); k < last; ++k) {
+                    auto& [score, scoredFloor] = part.scored[local->textIndex(k)];
+                    if (scoredFloor > best)
+                        score = local->texts().scoreAbove(local->textIndex(k), *part.localQuery, best),
+                        scoredFloor = best;
+                    best = std::max(best, score);
+                }
+            }
+            const int english = texts.scoreAbove(i, *part.query, best);
+            const int score = english > best ? english : best;
+            if (score > kRankThreshold) part.byScore[size_t(score)].push_back(uint32_t(i)), ++part.passing;
+        }
+    };
+    // Pieces of a few dozen rows: small enough that the two workers end together, large enough
+    // that handing them out costs nothing next to scoring them.
+    shareAcrossCores(table.size(), 32, scoreRows);
+    return takeRanked(table, parts);
 }
 
 std::vector<EmoticonEntry> rankEmoticons(std::u16string_view query) {

@@ -94,7 +94,8 @@ class alignas(64) ScoreText {
 // Texts scored together against each query, such as the rows of a table. Their ASCII character
 // masks are also laid out by character across all rows: a ranking pass reads only the masks of the
 // query's few characters, from a contiguous run each, instead of a scattered block per row, which
-// missed the cache on most rows.
+// missed the cache on most rows. Scoring only reads the rows (a query keeps what it makes on first
+// use, a row does not), so several threads may score one table at once, each with its own query.
 class ScoreTable {
   public:
     explicit ScoreTable(const std::vector<std::u16string>& texts);
