@@ -58,9 +58,28 @@ const bool registered = [] {
             ->Unit(benchmark::kMicrosecond);
     }
     const std::pair<const char*, const char16_t*> local[] = {
-        {"de", u"Herz"},  {"de", u"a"},    {"de", u"e"},          {"fr", u"cœur"},      {"fr", u"sourire"},
-        {"fr", u"a"},     {"fr", u"e"},    {"ja", u"ハート"},     {"ja", u"ね"},        {"ja", u"ねこ"},
-        {"de", u"Hertz"}, {"fr", u"chta"}, {"de", u"rotes Herz"}, {"de", u"red heart"}, {"fr", u"pizza"}};
+        {"de", u"Herz"},
+        {"de", u"a"},
+        {"de", u"e"},
+        {"fr", u"cœur"},
+        {"fr", u"sourire"},
+        {"fr", u"a"},
+        {"fr", u"e"},
+        {"ja", u"ハート"},
+        {"ja", u"ね"},
+        {"ja", u"ねこ"},
+        {"de", u"Hertz"},
+        {"fr", u"chta"},
+        {"de", u"rotes Herz"},
+        {"de", u"red heart"},
+        {"fr", u"pizza"},
+        // The English queries above, with a language chosen.
+        {"de", u"s"},
+        {"de", u"gr"},
+        {"de", u"pizza"},
+        {"de", u"thumbs up"},
+        {"de", u"smiling face"},
+        {"de", u"heart eyes"}};
     for (const auto& [code, q] : local) {
         const std::u16string query(q);
         benchmark::RegisterBenchmark(
