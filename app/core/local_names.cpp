@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -29,11 +28,20 @@ QString folded(const QString& code, const QLocale& locale, const QString& text) 
     return out;
 }
 
-// The distinct words of a text in code-unit order, joined by single spaces.
+// The distinct words of a text in code-unit order, joined by single spaces. Split by hand: a
+// regular expression per row made up half of the time a language takes to load.
 std::u16string wordSet(const QString& text) {
     std::vector<std::u16string> words;
-    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        words.push_back(word.toStdU16String());
+    for (qsizetype i = 0; i < text.size();) {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !text[i].isSpace())
+            ++i;
+        if (i > start)
+            words.emplace_back(reinterpret_cast<const char16_t*>(text.constData() + start),
+                               size_t(i - start));
+    }
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     std::u16string out;
@@ -100,13 +108,38 @@ QStringList searchLanguages(const QString& directory) {
     return codes;
 }
 
+namespace {
+
+// The languages prepared so far, by folder and code. Preparing one holds the lock: the app prepares
+// its language ahead on a pool thread, and a keystroke that comes sooner waits for that work
+// instead of doing it again.
+struct Loaded {
+    std::mutex mutex;
+    std::map<QString, std::shared_ptr<const LocalNames>> byKey;
+};
+
+Loaded& loaded() {
+    static Loaded instance;
+    return instance;
+}
+
+QString keyOf(const QString& directory, const QString& code) {
+    return directory + QLatin1Char('\n') + code;
+}
+
+} // namespace
+
+bool localNamesPrepared(const QString& directory, const QString& code) {
+    Loaded& all = loaded();
+    const std::lock_guard lock(all.mutex);
+    return all.byKey.count(keyOf(directory, code)) > 0;
+}
+
 std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const QString& code) {
-    // The CLI and the tests may load from more than one thread; the app only from its own.
-    static std::mutex mutex;
-    static std::map<QString, std::shared_ptr<const LocalNames>> loaded;
-    const std::lock_guard lock(mutex);
-    const QString key = directory + QLatin1Char('\n') + code;
-    if (auto found = loaded.find(key); found != loaded.end()) return found->second;
+    Loaded& all = loaded();
+    const std::lock_guard lock(all.mutex);
+    const QString key = keyOf(directory, code);
+    if (auto found = all.byKey.find(key); found != all.byKey.end()) return found->second;
     // Only listed codes: the code names a file, and must not reach outside the folder. A failure
     // is kept too, so that a missing language costs no reading on every keystroke.
     std::shared_ptr<const LocalNames> names;
@@ -115,7 +148,7 @@ std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const
         const QByteArray lines = file.open(QIODevice::ReadOnly) ? qUncompress(file.readAll()) : QByteArray();
         if (!lines.isEmpty()) names = LocalNames::fromLines(code, lines);
     }
-    loaded.emplace(key, names);
+    all.byKey.emplace(key, names);
     return names;
 }
 

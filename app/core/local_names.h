@@ -58,6 +58,10 @@ QStringList searchLanguages(const QString& directory);
 // is missing or damaged.
 std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const QString& code);
 
+// Whether the names of a language of `directory` are prepared already (or known to be missing), so
+// that a pass would not wait for them. Prepares nothing; waits only for a preparation under way.
+bool localNamesPrepared(const QString& directory, const QString& code);
+
 // The language's name in itself ("Deutsch", "Deutsch (Schweiz)" for de-CH); the code itself when
 // Qt does not know the language.
 QString searchLanguageName(const QString& code);

@@ -9,6 +9,7 @@
 #include <QCborValue>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 namespace pickora {
 
@@ -29,6 +30,15 @@ PickSettings*& settingsSlot() {
 PickSettings*& ownedSlot() {
     static PickSettings* settings = nullptr;
     return settings;
+}
+
+// A language's names take a few tens of milliseconds to prepare. They are prepared on a pool thread
+// as soon as the choice is known (read at the start, or just made), so that the first keystroke
+// finds them ready instead of stalling; one that comes sooner waits for the rest of that work.
+void prepareAhead(const QString& code) {
+    if (code.isEmpty()) return;
+    QThreadPool::globalInstance()->start(
+        [directory = searchLanguagesDirectory(), code] { loadLocalNames(directory, code); });
 }
 
 // A stored list of picks: texts only, none empty, no repeats, at most the limit; anything else is
@@ -123,10 +133,12 @@ QCoro::Task<> PickSettings::load() {
                 ignored(kSkinToneKey);
         }
         if (language) {
-            if (auto code = languageFromStored(*language))
+            if (auto code = languageFromStored(*language)) {
                 searchLanguage_ = *code;
-            else
+                prepareAhead(searchLanguage_);
+            } else {
                 ignored(kSearchLanguageKey);
+            }
         }
         if (emoji) {
             if (auto list = recentFromStored(*emoji))
@@ -178,6 +190,7 @@ QCoro::Task<bool> PickSettings::setSkinTone(SkinTone tone) {
 QCoro::Task<bool> PickSettings::setSearchLanguage(QString code) {
     if (!languageFromStored(code)) code.clear();
     searchLanguage_ = code;
+    prepareAhead(code);
     emit changed();
     return write(QString::fromLatin1(kSearchLanguageKey), code);
 }

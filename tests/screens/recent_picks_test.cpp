@@ -215,6 +215,23 @@ TEST_F(RecentPicksTest, TheSearchLanguageRoundTripsAndBadOnesAreIgnored) {
     EXPECT_EQ(rowTexts(show<EmojiTab>()->grid()).size(), int(emojiTable().size()));
 }
 
+// A language takes tens of milliseconds to prepare: read at the start or just chosen, it is ready
+// before the first keystroke, which would otherwise stall on it.
+TEST_F(RecentPicksTest, TheSearchLanguageIsPreparedBeforeAnyKeystroke) {
+    setAssetsDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR "/../.."));
+    const QString directory = searchLanguagesDirectory();
+    ASSERT_FALSE(pickora::localNamesPrepared(directory, QStringLiteral("nl")));
+    config->values.insert(QStringLiteral("searchLanguage"), QCborValue(QStringLiteral("nl")));
+    loadSettings();
+    EXPECT_TRUE(waitUntil([&] { return pickora::localNamesPrepared(directory, QStringLiteral("nl")); }));
+
+    ASSERT_FALSE(pickora::localNamesPrepared(directory, QStringLiteral("sv")));
+    loadSettings().setSearchLanguage(QStringLiteral("sv"));
+    EXPECT_TRUE(waitUntil([&] { return pickora::localNamesPrepared(directory, QStringLiteral("sv")); }));
+    ASSERT_TRUE(loadSettings().searchNames());
+    EXPECT_EQ(loadSettings().searchNames()->code(), QStringLiteral("sv"));
+}
+
 TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmoji) {
     setAssetsDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR "/../.."));
     PickSettings& s = loadSettings();
