@@ -1,7 +1,8 @@
 // The dearer steps of the test whether a partial ratio may reach its target; the cheap first ones,
 // where most rows stop, are inline in the header. They still go from cheap to dear: the pieces at
-// the end of the longer text are measured in one pass; then each full-length window is judged by
-// its character counts, slid along in constant time a step, and only then by its own common length.
+// the end of the longer text are measured in one pass; then the full-length windows, several at a
+// time side by side in a vector (a side beyond 64 long: each judged by its character counts, slid
+// along in constant time a step).
 // What windows need for a target is worked out once per side length and target, and kept.
 #include "core/score_bounds.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +31,58 @@ struct BoundsScratch {
 BoundsScratch& scratch() {
     thread_local BoundsScratch instance;
     return instance;
+}
+
+// Whether a full-length window of l starting from `start` to `lastStart` holds kFull characters
+// in common with s (side.text, fitting one lane), each measured exactly. A vector holds the windows
+// starting at `Lanes` consecutive places: each character of l becomes its pattern word once, and
+// window i's k-th step reads word i + k, so the lanes of a step are consecutive words, loaded in
+// one go.
+template <typename Lane, size_t Lanes>
+bool windowsReachInLanes(const Side& side, View l, size_t start, size_t lastStart) {
+    using Vector [[gnu::vector_size(sizeof(Lane) * Lanes)]] = Lane;
+    thread_local std::vector<Lane> words;
+    const size_t m = side.text.size(), starts = lastStart - start + 1;
+    const size_t padded = (starts + Lanes - 1) / Lanes * Lanes + m;
+    if (words.size() < padded) words.resize(padded);
+    const uint64_t* const ascii = side.forward.asciiWords();
+    const size_t length = starts + m - 1;
+    for (size_t k = 0; k < length; ++k)
+        words[k] = Lane(side.forward.word(ascii, l[start + k]));
+    std::fill(words.begin() + ptrdiff_t(length), words.begin() + ptrdiff_t(padded), Lane(0));
+    const Lane used = m == sizeof(Lane) * 8 ? Lane(~Lane(0)) : Lane((Lane(1) << m) - 1);
+    for (size_t first = 0; first < starts; first += Lanes) {
+        Vector v = ~Vector{};
+        for (size_t k = 0; k < m; ++k) {
+            Vector w;
+            std::memcpy(&w, &words[first + k], sizeof w);
+            const Vector u = v & w;
+            v = (v + u) | (v - u);
+        }
+        // Lanes past the last start read empty words past the window's end: they measure a part
+        // of the last window, which holds no more in common than the whole.
+        Vector x = ~v & used;
+        x = x - ((x >> 1) & Lane(0x5555555555555555ull));
+        x = (x & Lane(0x3333333333333333ull)) + ((x >> 2) & Lane(0x3333333333333333ull));
+        x = (x + (x >> 4)) & Lane(0x0f0f0f0f0f0f0f0full);
+        for (size_t shift = 8; shift < sizeof(Lane) * 8; shift *= 2)
+            x = x + (x >> shift);
+        x &= Lane(0x7f);
+        Vector reached = x >= Lane(side.kFull);
+        Lane any = 0;
+        for (size_t t = 0; t < Lanes; ++t)
+            any |= reached[t];
+        if (any) return true;
+    }
+    return false;
+}
+
+// The lanes as narrow as s allows, so that each vector holds as many windows as it can.
+bool someWindowReaches(const Side& side, View l, size_t start, size_t lastStart) {
+    const size_t m = side.text.size();
+    if (m <= 16) return windowsReachInLanes<uint16_t, 8>(side, l, start, lastStart);
+    if (m <= 32) return windowsReachInLanes<uint32_t, 4>(side, l, start, lastStart);
+    return windowsReachInLanes<uint64_t, 2>(side, l, start, lastStart);
 }
 
 } // namespace
@@ -89,14 +143,16 @@ bool piecesByCounts(const Side& side, View l) {
     return reached;
 }
 
-// Full-length windows from `start` to `lastStart` (those the filter leaves) whose character
-// counts allow kFull common characters, then whose own common length does (beyond one word, the
-// counts have to do). Sliding by one changes a window's common length by at most one, so a
-// window that falls short by d rules out the next d - 1 as well.
+// Full-length windows from `start` to `lastStart`: all of them measured side by side, for a side
+// of one word and no filter or one that leaves every start. Otherwise those the filter leaves whose
+// character counts allow kFull common characters, then whose own common length does (beyond one
+// word, the counts have to do). Sliding by one changes a window's common length by at most one, so
+// a window that falls short by d rules out the next d - 1 as well.
 bool fullWindowsMayReach(const Side& side, View l, size_t start, size_t lastStart,
                          const WindowFilter* filter) {
-    BoundsScratch& work = scratch();
     const size_t m = side.text.size();
+    if (m <= 64 && (!filter || filter->allStarts)) return someWindowReaches(side, l, start, lastStart);
+    BoundsScratch& work = scratch();
     int32_t* const have = work.window.data();
     const int32_t* const need = side.need.data();
     const auto kFull = int32_t(side.kFull);

@@ -76,7 +76,7 @@ bool piecesBySide(const Side& side, View l, bool boundStarts, FullWindows& full)
 // The pieces at the end by character counts only (s beyond 64). True when a piece may reach.
 bool piecesByCounts(const Side& side, View l);
 // Whether a full-length window starting from `start` to `lastStart` (those the filter leaves,
-// when given) may reach kFull.
+// when given) may reach kFull: for a side up to 64 long, each measured exactly.
 bool fullWindowsMayReach(const Side& side, View l, size_t start, size_t lastStart,
                          const WindowFilter* filter);
 

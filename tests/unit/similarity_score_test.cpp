@@ -72,7 +72,9 @@ TEST(SimilarityScore, MatchesPlainAlgorithmOnGeneratedPairs) {
             return s;
         };
         const size_t longMax = round % 10 == 0 ? 200 : 40;
-        const auto text = make(longMax), query = make(round % 3 == 0 ? 6 : 30);
+        // Queries up to 6, 30 and 60 long: the windows of a long text are measured in lanes of
+        // 16, 32 or 64 bits by the length of the shorter side.
+        const auto text = make(longMax), query = make(round % 3 == 0 ? 6 : round % 6 == 1 ? 60 : 30);
         const int expected = pickora::reference::weightedRatio(text, query);
         ASSERT_EQ(similarityScore(text, query), expected)
             << "round " << round << ": '" << std::string(text.begin(), text.end()) << "' / '"
