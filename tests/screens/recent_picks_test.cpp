@@ -9,6 +9,7 @@
 #include "ui/pages/settings_row.h"
 #include "ui/tabs/emoji_tab.h"
 #include "ui/tabs/emoticon_tab.h"
+#include "ui/theme.h"
 
 #include <QCborArray>
 #include <QHelpEvent>
@@ -249,6 +250,11 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     auto* menu = page->findChild<QMenu*>(QStringLiteral("searchLanguageMenu"));
     ASSERT_TRUE(menu);
     ASSERT_GT(menu->actions().size(), 100);
+    // In the window's colours, on an opaque panel, not the desktop's default ones.
+    const pickora::Theme theme = pickora::Theme::forWidget(page);
+    EXPECT_EQ(menu->palette().color(QPalette::Window), theme.card);
+    EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.onSurface);
+    EXPECT_EQ(menu->palette().color(QPalette::Window).alpha(), 255);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("English only"));
     EXPECT_TRUE(menu->actions().front()->isChecked());
     QAction* german = nullptr;

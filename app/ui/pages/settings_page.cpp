@@ -214,6 +214,12 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
         style->setParent(menu);
         menu->setStyle(style);
         menu->setMaximumHeight(window()->height());
+        // A menu is a window of its own and takes no colours from the page beneath: it gets the
+        // theme's, on an opaque panel (a page's background is the translucent one beneath it).
+        const Theme theme = Theme::forWidget(this);
+        QPalette colours = theme.palette();
+        colours.setColor(QPalette::Window, theme.card);
+        menu->setPalette(colours);
         const QString current = pickSettings().searchLanguage();
         for (const QString& code : QStringList{QString()} + offeredSearchLanguages()) {
             QAction* action = menu->addAction(searchLanguageLabel(code));
