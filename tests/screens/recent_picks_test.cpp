@@ -265,6 +265,22 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     german->trigger();
     EXPECT_EQ(s.searchLanguage(), QStringLiteral("de"));
     EXPECT_EQ(row->trailingText(), QStringLiteral("Deutsch"));
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Opened again, the menu shows the choice over the row, scrolled into sight far down the list.
+    QTest::keyClick(row, Qt::Key_Space);
+    menu = page->findChild<QMenu*>(QStringLiteral("searchLanguageMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QAction* chosen = menu->activeAction();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->data().toString(), QStringLiteral("de"));
+    EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(chosen)));
+    EXPECT_LE(std::abs(menu->mapToGlobal(menu->actionGeometry(chosen).topLeft()).y() -
+                       row->mapToGlobal(QPoint(0, 0)).y()),
+              row->height());
+    menu->close();
 
     // The open tab ranks its search again, and its tooltips give the German names.
     EXPECT_NE(rowTexts(tab->grid()).value(0), english);

@@ -221,6 +221,7 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
         colours.setColor(QPalette::Window, theme.card);
         menu->setPalette(colours);
         const QString current = pickSettings().searchLanguage();
+        QAction* chosen = nullptr;
         for (const QString& code : QStringList{QString()} + offeredSearchLanguages()) {
             QAction* action = menu->addAction(searchLanguageLabel(code));
             action->setData(code);
@@ -230,9 +231,12 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
                 ignoreFailure(pickSettings().setSearchLanguage(code), lcSettings(),
                               "Keeping the search language");
             });
-            if (code == current) menu->setActiveAction(action);
+            if (code == current) chosen = action;
         }
-        menu->popup(languageRow->mapToGlobal(QPoint(0, languageRow->height())));
+        // The current choice over the row, as a drop-down list opens: among some 130 languages
+        // it would otherwise be scrolled out of sight, and the keys start from it.
+        if (chosen) menu->setActiveAction(chosen);
+        menu->popup(languageRow->mapToGlobal(QPoint(0, 0)), chosen);
     });
     list->addWidget(languageRow);
     languageRow_ = languageRow;
