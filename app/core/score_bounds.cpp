@@ -143,42 +143,31 @@ bool piecesByCounts(const Side& side, View l) {
     return reached;
 }
 
-// Full-length windows from `start` to `lastStart`: all of them measured side by side, for a side
-// of one word and no filter or one that leaves every start. Otherwise those the filter leaves whose
-// character counts allow kFull common characters, then whose own common length does (beyond one
-// word, the counts have to do). Sliding by one changes a window's common length by at most one, so
-// a window that falls short by d rules out the next d - 1 as well.
+// Full-length windows from `start` to `lastStart` (those the filter leaves): for a side of one
+// word, each measured exactly, side by side; beyond one word, by character counts, slid along in
+// constant time a step (a window whose counts allow kFull common characters may reach it).
 bool fullWindowsMayReach(const Side& side, View l, size_t start, size_t lastStart,
                          const WindowFilter* filter) {
     const size_t m = side.text.size();
-    if (m <= 64 && (!filter || filter->allStarts)) return someWindowReaches(side, l, start, lastStart);
     BoundsScratch& work = scratch();
     int32_t* const have = work.window.data();
     const int32_t* const need = side.need.data();
     const auto kFull = int32_t(side.kFull);
-    size_t nextMeasured = 0;
-    auto windowReaches = [&](size_t from) {
-        if (m > 64) return true;
-        if (from < nextMeasured) return false;
-        const size_t common = lcsLength(side.forward, l.substr(from, m));
-        if (common >= side.kFull) return true;
-        nextMeasured = from + (side.kFull - common);
-        return false;
-    };
     // The windows starting from `from` to `to`.
     auto scan = [&](size_t from, size_t to) {
+        if (m <= 64) return someWindowReaches(side, l, from, to);
         int32_t overlap = 0;
         for (size_t k = from; k < from + m; ++k) {
             const size_t in = bucket(l[k]);
             overlap += have[in]++ < need[in];
         }
-        bool reached = overlap >= kFull && windowReaches(from);
+        bool reached = overlap >= kFull;
         while (!reached && from < to) {
             const size_t out = bucket(l[from]), in = bucket(l[from + m]);
             overlap -= --have[out] < need[out];
             overlap += have[in]++ < need[in];
             ++from;
-            reached = overlap >= kFull && windowReaches(from);
+            reached = overlap >= kFull;
         }
         for (size_t k = from; k < from + m; ++k)
             --have[bucket(l[k])];
