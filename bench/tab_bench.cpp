@@ -4,6 +4,7 @@
 #include "ui/tabs/emoji_tab.h"
 #include "ui/tabs/twemoji.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QScrollBar>
@@ -50,8 +51,24 @@ struct ShownTab {
     }
 };
 
-void keystroke(benchmark::State& state) {
+// What a screen reader's bridge does with each event: it finds the object and reads its name and
+// state, which for a cell makes its interface.
+void bridgeLike(QAccessibleEvent* event) {
+    if (QAccessibleInterface* iface = event->accessibleInterface()) {
+        benchmark::DoNotOptimize(iface->text(QAccessible::Name));
+        benchmark::DoNotOptimize(iface->state());
+    }
+}
+
+// With `kListening`, as with an assistive client on: every accessibility event reaches a handler
+// that reads what a bridge reads.
+template <bool kListening> void keystroke(benchmark::State& state) {
     pickora::testing::FakePlatform fake;
+    if (kListening) {
+        QAccessible::installUpdateHandler(&bridgeLike);
+        QAccessible::setActive(true);
+        if (!QAccessible::isActive()) state.SkipWithError("accessibility cannot be switched on here");
+    }
     ShownTab shown;
     pickora::ResultGrid* grid = shown.tab->grid();
     QLineEdit* field = shown.tab->searchField();
@@ -73,6 +90,10 @@ void keystroke(benchmark::State& state) {
         }
         state.SetIterationTime(total / 1000.0 / double(query.size()));
     }
+    if (kListening) {
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+    }
     if (grid->count() != 25) state.SkipWithError("the query did not find the 25 pizza results");
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
@@ -83,7 +104,11 @@ void keystroke(benchmark::State& state) {
     }
 }
 // Time per keystroke, from the key to the repainted grid; the target is a median of 8 ms or less.
-BENCHMARK(keystroke)->Name("Keystroke/pizza")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(keystroke<false>)->Name("Keystroke/pizza")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(keystroke<true>)
+    ->Name("Keystroke/pizza, assistive client listening")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Scrolls the whole grid a page at a time, down and back up. With `frameGap` zero the frames
 // follow each other at once, with no idle time between them; otherwise each frame starts that

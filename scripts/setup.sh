@@ -16,6 +16,7 @@ packages=(
   libxtst-dev                                  # typing the pick into the previous window
   xvfb xauth xdotool xclip openbox xcompmgr imagemagick   # end-to-end tests and screenshots
   xterm                                        # the window a pick is typed into, end to end
+  at-spi2-core python3-pyatspi dbus-x11        # a screen reader's view: the accessibility bus and a client
   libwayland-dev                               # Wayland clients: typing the pick, activation (wayland-client, wayland-scanner)
   sway qt6-wayland wl-clipboard grim foot      # the Wayland tests: headless sway, Qt's platform, clipboard, screenshots, a terminal
   dbus-daemon dbus-bin python3 procps          # private session buses (Wayland and portal tests), reading sway's tree, finding processes

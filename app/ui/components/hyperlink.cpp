@@ -1,6 +1,7 @@
 #include "ui/components/hyperlink.h"
 
 #include "link_opener/link_opener.h"
+#include "ui/components/accessibility.h"
 #include "ui/ignore_failure.h"
 #include "ui/log.h"
 #include "ui/platform.h"
@@ -31,6 +32,8 @@ Hyperlink::Hyperlink(const QString& text, QUrl address, QFont font, QWidget* par
           parent),
       address_(std::move(address)) {
     setToolTip(address_.toDisplayString());
+    setAccessibleRole(this, QAccessible::Link);
+    setAccessibleDescription(address_.toDisplayString());
 }
 
 } // namespace pickora

@@ -1,5 +1,6 @@
 #include "ui/components/vertical_tabs.h"
 
+#include "ui/components/accessibility.h"
 #include "ui/components/focus_ring.h"
 #include "ui/components/hit_test.h"
 #include "ui/components/navigator.h"
@@ -67,6 +68,8 @@ StripButton::StripButton(TabButtonFace face, QWidget* parent)
     : QAbstractButton(parent), face_(std::move(face)) {
     setToolTip(face_.tooltip);
     setAccessibleName(face_.tooltip);
+    setAccessibleRole(this, QAccessible::PageTab);
+    setAccessibleSelected(this, false);
     setCheckable(false);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
@@ -78,6 +81,7 @@ StripButton::StripButton(TabButtonFace face, QWidget* parent)
 void StripButton::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
+    setAccessibleSelected(this, selected);
     update();
 }
 
@@ -238,6 +242,8 @@ VerticalTabs::VerticalTabs(QList<TabSpec> tabs, std::function<QWidget*()> settin
 
     column_ = new QWidget(this);
     column_->setObjectName(QStringLiteral("tabColumn"));
+    setAccessibleRole(column_, QAccessible::PageTabList);
+    column_->setAccessibleName(tr("Tabs"));
     column_->setFixedWidth(StripButton::kSide);
     auto* columnLayout = new QVBoxLayout(column_);
     columnLayout->setContentsMargins(0, 0, 0, 0);

@@ -51,6 +51,8 @@ void SettingsRow::setTrailingText(const QString& text) {
         layout_->addWidget(trailingText_, 0, Qt::AlignVCenter);
     }
     trailingText_->setText(text);
+    // A screen reader hears the value (a tone, a language, a key combination) after the title.
+    setAccessibleDescription(text);
 }
 
 QString SettingsRow::trailingText() const {

@@ -2,6 +2,7 @@
 
 #include "shortcuts/keyboard_layout_service.h"
 #include "shortcuts/logical_key_list.h"
+#include "ui/components/accessibility.h"
 #include "ui/components/focus_ring.h"
 #include "ui/theme.h"
 
@@ -51,6 +52,7 @@ ShortcutPickerDialog::ShortcutPickerDialog(std::optional<PickoraShortcutDef> cur
     layout->setSpacing(0);
 
     auto* title = new QLabel(tr("Pick a shortcut: ") + label, content);
+    setAccessibleName(title->text());
     title->setObjectName(QStringLiteral("title"));
     title->setFont(textFont(16, QFont::Medium));
     title->setWordWrap(true);
@@ -62,6 +64,7 @@ ShortcutPickerDialog::ShortcutPickerDialog(std::optional<PickoraShortcutDef> cur
     layout->addWidget(caption);
     menu_ = new QComboBox(content);
     menu_->setObjectName(QStringLiteral("triggerMenu"));
+    menu_->setAccessibleName(tr("Trigger key"));
     menu_->setEditable(true);
     menu_->setInsertPolicy(QComboBox::NoInsert);
     menu_->lineEdit()->setPlaceholderText(tr("Select a Trigger"));
@@ -118,6 +121,7 @@ ShortcutPickerDialog::ShortcutPickerDialog(std::optional<PickoraShortcutDef> cur
     palette.setColor(QPalette::WindowText, QColor(0xf2, 0xb8, 0xb5));
     message_->setPalette(palette);
     message_->hide();
+    setAnnouncement(message_); // why a combination is refused, heard as it shows
     layout->addWidget(message_);
     layout->addStretch(1);
 

@@ -67,6 +67,7 @@ EmojiTab::EmojiTab(EmojiResults* results, EmojiResults* recent, QWidget* parent)
     : PickerTab(results, recent, RecentList::emoji, kMaxCellExtent, false, parent), results_(results),
       recent_(recent), prefetcher_(std::make_unique<TwemojiPrefetcher>()) {
     setObjectName(QStringLiteral("tab.Emoji")); // named as the tab strip names it
+    setTexts(tr("Search emoji"), tr("Emoji"), tr("No emoji found"));
     results_->setShownAs([this](const EmojiEntry& e) { return shownEmoji(e); });
     recent_->setShownAs([this](const EmojiEntry& e) { return shownEmoji(e); });
     results_->setToolTip(&toolTipOf);
@@ -210,6 +211,7 @@ std::function<QWidget*(QWidget* parent)> EmojiTab::noticeForEntry(const EmojiEnt
     // The entry's texts are constant data: a copy stays valid whatever happens to the tab.
     return [e = entry, emoji = shownEmoji(entry)](QWidget* parent) {
         auto* picture = new Twemoji(emoji, QSizeF(kNoticePictureSize, kNoticePictureSize));
+        picture->setAccessibleName(emoji); // a screen reader says the emoji where the eye sees it
         const QString alias = EmojiResults::text(e.aliases.front());
         return copiedNotice(
             parent, {noticeLabel(parent, QStringLiteral("Copied ") + alias + QLatin1Char(' ')), picture});

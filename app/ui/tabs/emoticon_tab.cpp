@@ -46,6 +46,7 @@ EmoticonTab::EmoticonTab(EmoticonResults* results, EmoticonResults* recent, QWid
     : PickerTab(results, recent, RecentList::emoticons, kMaxCellExtent, true, parent), results_(results),
       recent_(recent) {
     setObjectName(QStringLiteral("tab.Emoticons")); // named as the tab strip names it
+    setTexts(tr("Search emoticons"), tr("Emoticons"), tr("No emoticons found"));
     recent_->setRank([this](std::u16string_view) {
         std::vector<EmoticonEntry> out;
         for (const QString& emoticon : pickSettings().recent(RecentList::emoticons)) {

@@ -4,6 +4,7 @@
 #include "gif/image_cache.h"
 #include "native_extensions/native_extensions.h"
 #include "ui/assets.h"
+#include "ui/components/accessibility.h"
 #include "ui/components/icons.h"
 #include "ui/debounced_text.h"
 #include "ui/log.h"
@@ -88,7 +89,8 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
     layout->setSpacing(PickerTab::kGap);
 
     theme_ = Theme::forWidget(parent ? parent : this);
-    search_ = makeSearchField(this, theme_, QStringLiteral("Search GIFs and Stickers"));
+    search_ = makeSearchField(this, theme_, tr("Search GIFs and Stickers"));
+    search_->setAccessibleName(tr("Search GIFs"));
     layout->addWidget(search_);
 
     text_ = new DebouncedText(QString(), this);
@@ -106,6 +108,7 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
     connect(queries_, &GifSearch::restarting, this, [this] { grid_->verticalScrollBar()->setValue(0); });
     grid_ = new ResultGrid(kMaxTileExtent, results_, this, this);
     grid_->setTabMovesBetweenCells(true);
+    grid_->setAccessibleName(tr("GIFs"));
     tiles_ = new GifTiles(*sources_.images, this);
     waypoint_ = Waypoint::item(grid_, [this] { queries_->loadNextPages(); });
     connect(grid_, &ResultGrid::viewChanged, this, &GifTab::followView);
@@ -134,6 +137,7 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
         keyNotice_->setFont(textFont(13));
         keyNotice_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         keyNotice_->setWordWrap(true);
+        setAnnouncement(keyNotice_);
         layout->addWidget(keyNotice_, 1);
     }
     layout->addWidget(creditLine());
@@ -173,6 +177,8 @@ GifTab::FailureLine GifTab::makeFailureLine(GifService service, const QString& n
     row->addWidget(label);
     row->addWidget(retry);
     row->addStretch(1);
+    // Heard as it appears, with the way to ask again.
+    setAnnouncement(line, label->text() + QLatin1Char(' ') + retry->text());
     line->hide();
     return {line, retry};
 }

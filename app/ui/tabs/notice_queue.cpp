@@ -1,5 +1,6 @@
 #include "ui/tabs/notice_queue.h"
 
+#include "ui/components/accessibility.h"
 #include "ui/theme.h"
 #include "ui/window_event_subscription.h"
 
@@ -71,6 +72,8 @@ void NoticeQueue::show(std::function<QWidget*(QWidget*)> makeContent) {
     layout->setContentsMargins(16, 10, 16, 10);
     layout->addWidget(makeContent(frame));
     current_ = frame;
+    // Heard as it appears: a screen reader user learns what a pick copied.
+    setAnnouncement(frame, spokenText(frame));
     frame->adjustSize();
     place();
     frame->show();

@@ -2,6 +2,7 @@
 
 #include "native_extensions/native_extensions.h"
 #include "ui/close_window_action.h"
+#include "ui/components/accessibility.h"
 #include "ui/ignore_failure.h"
 #include "ui/log.h"
 #include "ui/platform.h"
@@ -43,10 +44,10 @@ PickerTab::PickerTab(ResultModel* results, ResultModel* recent, RecentList list,
     layout->setSpacing(kGap);
 
     theme_ = Theme::forWidget(parent ? parent : this);
-    search_ = makeSearchField(this, theme_, QStringLiteral("Search"));
+    search_ = makeSearchField(this, theme_, tr("Search", "placeholder of a search field"));
     layout->addWidget(search_);
 
-    recentTitle_ = new QLabel(QStringLiteral("Recent"), this);
+    recentTitle_ = new QLabel(tr("Recent"), this);
     recentTitle_->setObjectName(QStringLiteral("recentTitle"));
     recentTitle_->setFont(textFont(12));
     QPalette palette = recentTitle_->palette();
@@ -58,7 +59,16 @@ PickerTab::PickerTab(ResultModel* results, ResultModel* recent, RecentList list,
     recentGrid_->setObjectName(QStringLiteral("recentGrid"));
     recentGrid_->setTooltipOnLongPress(tooltipOnLongPress);
     recentGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recentGrid_->setAccessibleName(tr("Recent"));
     layout->addWidget(recentGrid_);
+
+    nothingFound_ = new QLabel(this);
+    nothingFound_->setObjectName(QStringLiteral("nothingFound"));
+    nothingFound_->setFont(textFont(13));
+    nothingFound_->setAlignment(Qt::AlignCenter);
+    nothingFound_->setPalette(palette);
+    nothingFound_->hide();
+    layout->addWidget(nothingFound_);
 
     grid_ = new ResultGrid(maxCellExtent, results_, this, this);
     grid_->setTooltipOnLongPress(tooltipOnLongPress);
@@ -69,6 +79,7 @@ PickerTab::PickerTab(ResultModel* results, ResultModel* recent, RecentList list,
     // Results follow the text, and only its changes: other rebuilds keep them.
     connect(search_, &QLineEdit::textChanged, results_, &ResultModel::setQuery);
     connect(search_, &QLineEdit::textChanged, this, &PickerTab::updateRecent);
+    connect(results_, &QAbstractItemModel::modelReset, this, &PickerTab::updateNothingFound);
     connect(grid_, &ResultGrid::picked, this, [this](int index) { pick(results_, index, noticeFor(index)); });
     connect(recentGrid_, &ResultGrid::picked, this,
             [this](int index) { pick(recent_, index, noticeForRecent(index)); });
@@ -94,6 +105,19 @@ PickerTab::PickerTab(ResultModel* results, ResultModel* recent, RecentList list,
 }
 
 PickerTab::~PickerTab() = default;
+
+void PickerTab::setTexts(const QString& searchName, const QString& resultsName, const QString& nothingFound) {
+    search_->setAccessibleName(searchName);
+    grid_->setAccessibleName(resultsName);
+    nothingFound_->setText(nothingFound);
+    setAnnouncement(nothingFound_);
+}
+
+// A search that finds nothing says so, on screen and to a screen reader, rather than leave an
+// empty grid to be guessed at.
+void PickerTab::updateNothingFound() {
+    nothingFound_->setVisible(results_->rowCount() == 0 && !search_->text().isEmpty());
+}
 
 bool PickerTab::showsRecent() const {
     return !recentGrid_->isHidden();

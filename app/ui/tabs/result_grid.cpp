@@ -1,5 +1,6 @@
 #include "ui/tabs/result_grid.h"
 
+#include "ui/tabs/result_grid_accessible.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemModel>
@@ -25,6 +26,7 @@ QColor CellPainter::highlightColor(const Theme& theme) const {
 ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellPainter* painter,
                        QWidget* parent)
     : QAbstractScrollArea(parent), maxExtent_(maxCellExtent), model_(model), painter_(painter) {
+    installResultGridAccessibility();
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -67,6 +69,7 @@ void ResultGrid::rowsAdded(const QModelIndex& parent, int first, int last) {
     updateFocusPolicy();
     updateScrollRange();
     viewport()->update();
+    announceRowsChanged(this, first);
     emit viewChanged();
 }
 
@@ -80,6 +83,7 @@ void ResultGrid::modelReset() {
     verticalScrollBar()->setValue(0);
     updateScrollRange();
     viewport()->update();
+    announceRowsChanged(this);
     emit viewChanged();
 }
 
@@ -160,6 +164,17 @@ void ResultGrid::focusCell(int index) {
     setFocus(Qt::OtherFocusReason);
     scrollToCell(current_);
     viewport()->update();
+    announceCurrentCell(this, current_);
+}
+
+bool ResultGrid::isPickable(int index) const {
+    return index >= 0 && index < count_ && painter_->isPickable(index);
+}
+
+void ResultGrid::activate(int index) {
+    if (!isPickable(index)) return;
+    focusCell(index);
+    pick(index);
 }
 
 void ResultGrid::paintEvent(QPaintEvent*) {
@@ -345,6 +360,7 @@ void ResultGrid::focusInEvent(QFocusEvent* event) {
     // under the pointer. The press itself decides which cell the click is on.
     if (count_ && event->reason() != Qt::MouseFocusReason) scrollToCell(current_);
     viewport()->update();
+    announceCurrentCell(this, current_);
 }
 
 void ResultGrid::focusOutEvent(QFocusEvent* event) {

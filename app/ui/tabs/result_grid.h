@@ -61,6 +61,10 @@ class ResultGrid : public QAbstractScrollArea {
     int currentIndex() const { return count_ ? current_ : -1; }
     // Focuses the grid on a cell and scrolls it into view.
     void focusCell(int index);
+    // Whether a cell can take the focus and be picked.
+    bool isPickable(int index) const;
+    // Focuses a cell and picks it, as a click on it does.
+    void activate(int index);
     QRectF cellRect(int index) const; // in viewport coordinates
     int indexAt(const QPoint& viewportPos) const;
     void setTooltipOnLongPress(bool on);

@@ -10,8 +10,8 @@
 namespace pickora {
 
 // The results a picker tab shows for its search text. Every row answers the tooltip
-// (Qt::ToolTipRole) and the text a pick copies (CopyTextRole); each tab's cell painter reads the
-// rest from its own model.
+// (Qt::ToolTipRole), what a screen reader says of it (Qt::AccessibleTextRole) and the text a pick
+// copies (CopyTextRole); each tab's cell painter reads the rest from its own model.
 class ResultModel : public QAbstractListModel {
     Q_OBJECT
   public:
@@ -69,6 +69,8 @@ template <typename Entry> class RankedTableModel final : public ResultModel {
             return text(e.*copied_);
         case Qt::ToolTipRole:
             return toolTip_ ? toolTip_(e) : text(e.description);
+        case Qt::AccessibleTextRole: // what a screen reader says of the cell: the name, then the pick
+            return (toolTip_ ? toolTip_(e) : text(e.description)) + QLatin1Char(' ') + copiedText(e);
         default:
             return {};
         }

@@ -1,0 +1,182 @@
+#include "screen_test.h"
+
+#include "ui/components/navigator.h"
+#include "ui/components/vertical_tabs.h"
+#include "ui/pages/root_page.h"
+#include "ui/pickora.h"
+#include "ui/tabs/emoji_tab.h"
+#include "ui/tabs/emoticon_tab.h"
+#include "ui/tabs/notice_queue.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <vector>
+
+namespace pickora::testing {
+namespace {
+
+// What assistive clients are told, as the toolkit hands it to its bridge.
+struct Heard {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    int child;
+};
+std::vector<Heard> heard;
+
+void listen(QAccessibleEvent* event) {
+    QAccessibleInterface* iface = event->accessibleInterface();
+    heard.push_back({event->type(), iface ? iface->role() : QAccessible::NoRole,
+                     iface ? iface->text(QAccessible::Name) : QString(), event->child()});
+}
+
+// Switches the toolkit's accessibility on or off as a client's arrival would: the public call only
+// tells observers, the platform's own flag is what the toolkit reads.
+void setAssistiveClient(bool listening) {
+    if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        platform->setActive(listening);
+}
+
+// The window with an assistive client listening: events are recorded instead of sent.
+class AccessibilityTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        heard.clear();
+        QAccessible::installUpdateHandler(&listen);
+        setAssistiveClient(true);
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        QAccessible::installUpdateHandler(nullptr);
+        setAssistiveClient(false);
+    }
+
+    template <typename Tab> static Tab* shownTab(Pickora& pickora) {
+        auto* page = qobject_cast<RootPage*>(pickora.navigator()->widget(0));
+        return page && page->tabs() ? qobject_cast<Tab*>(page->tabs()->contentPanel()->content()) : nullptr;
+    }
+
+    static std::vector<Heard> heardOf(QAccessible::Event type, QAccessible::Role role) {
+        std::vector<Heard> out;
+        for (const Heard& h : heard)
+            if (h.type == type && h.role == role) out.push_back(h);
+        return out;
+    }
+};
+
+TEST_F(AccessibilityTest, TheGridIsATableWhoseCellsNameTheirResultsAndFollowTheHighlight) {
+    if (!QAccessible::isActive()) GTEST_SKIP() << "this platform has no accessibility bridge to switch on";
+    Pickora pickora;
+    showActive(pickora);
+    auto* tab = shownTab<EmojiTab>(pickora);
+    ASSERT_NE(tab, nullptr);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(tab->searchField());
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Search emoji"));
+
+    QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(tab->grid());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->role(), QAccessible::Table);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Emoji"));
+    ASSERT_EQ(grid->childCount(), tab->grid()->count());
+    ASSERT_GT(grid->childCount(), 1);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columnCount(), tab->grid()->columns());
+    EXPECT_EQ(table->rowCount(), (grid->childCount() + table->columnCount() - 1) / table->columnCount());
+
+    heard.clear();
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    QAccessibleInterface* first = grid->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::Cell);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("pizza \U0001F355"));
+    EXPECT_TRUE(first->state().focused);
+    EXPECT_TRUE(first->state().selected);
+    EXPECT_EQ(grid->indexOfChild(first), 0);
+    EXPECT_EQ(grid->focusChild(), first);
+    auto focused = heardOf(QAccessible::Focus, QAccessible::Cell);
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back().name, QStringLiteral("pizza \U0001F355"));
+
+    // Moving the highlight speaks the next cell, whose place the table knows.
+    QTest::keyClick(tab->grid(), Qt::Key_Right);
+    focused = heardOf(QAccessible::Focus, QAccessible::Cell);
+    EXPECT_EQ(focused.back().child, 1);
+    EXPECT_FALSE(first->state().focused);
+    QAccessibleInterface* second = grid->child(1);
+    EXPECT_EQ(second->tableCellInterface()->columnIndex(), 1 % table->columnCount());
+    EXPECT_EQ(table->cellAt(0, 1), table->columnCount() > 1 ? second : nullptr);
+
+    // A new search makes new cells: the old ones stand for nothing any more.
+    const QAccessible::Id oldCell = QAccessible::uniqueId(second);
+    QTest::keyClicks(tab->searchField(), QStringLiteral(" slice"));
+    EXPECT_EQ(QAccessible::accessibleInterface(oldCell), nullptr);
+    EXPECT_EQ(grid->childCount(), tab->grid()->count());
+}
+
+TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo) {
+    if (!QAccessible::isActive()) GTEST_SKIP() << "this platform has no accessibility bridge to switch on";
+    Pickora pickora;
+    showActive(pickora);
+    auto* tab = shownTab<EmojiTab>(pickora);
+    ASSERT_NE(tab, nullptr);
+    heard.clear();
+    tab->searchField()->setText(QStringLiteral("qqqzzzxxq"));
+    EXPECT_EQ(tab->grid()->count(), 0);
+    EXPECT_TRUE(tab->nothingFoundLine()->isVisible());
+    auto alerts = heardOf(QAccessible::ObjectShow, QAccessible::AlertMessage);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().name, QStringLiteral("No emoji found"));
+    // Found again, the line goes; an empty search is no failed one.
+    tab->searchField()->setText(QStringLiteral("pizza"));
+    EXPECT_FALSE(tab->nothingFoundLine()->isVisible());
+    tab->searchField()->clear();
+    EXPECT_FALSE(tab->nothingFoundLine()->isVisible());
+    // A pick (which hides the window here: no key is really held) says what it copied.
+    heard.clear();
+    QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
+    QTest::keyClick(tab->searchField(), Qt::Key_Down);
+    QTest::keyClick(tab->grid(), Qt::Key_Return);
+    alerts = heardOf(QAccessible::ObjectShow, QAccessible::AlertMessage);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().name, QStringLiteral("Copied pizza \U0001F355"));
+
+}
+
+TEST_F(AccessibilityTest, TheTabStripIsATabListThatMarksTheSelectedTab) {
+    if (!QAccessible::isActive()) GTEST_SKIP() << "this platform has no accessibility bridge to switch on";
+    Pickora pickora;
+    showActive(pickora);
+    auto* page = qobject_cast<RootPage*>(pickora.navigator()->widget(0));
+    ASSERT_NE(page, nullptr);
+    VerticalTabs* tabs = page->tabs();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tabs->column());
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    std::vector<QAccessibleInterface*> pageTabs;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->role() == QAccessible::PageTab) pageTabs.push_back(list->child(i));
+    ASSERT_EQ(int(pageTabs.size()), tabs->count());
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_FALSE(pageTabs[size_t(i)]->text(QAccessible::Name).isEmpty()) << "tab " << i;
+        EXPECT_EQ(pageTabs[size_t(i)]->state().selected, i == 0) << "tab " << i;
+    }
+    heard.clear();
+    pageTabs[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    tabs->contentPanel()->finishTransition();
+    EXPECT_TRUE(pageTabs[1]->state().selected);
+    EXPECT_FALSE(pageTabs[0]->state().selected);
+    EXPECT_EQ(heardOf(QAccessible::StateChanged, QAccessible::PageTab).size(), 2u);
+    auto* field = tabs->contentPanel()->content()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Search GIFs"));
+}
+
+} // namespace
+} // namespace pickora::testing
