@@ -68,13 +68,11 @@ void installRoleFactory() {
 void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
     installRoleFactory();
     widget->setProperty(kRoleProperty, int(role));
-    // A client may have asked already (a text set earlier tells it of a change): the toolkit keeps
-    // the interface it made then, which knows nothing of the role, so it goes.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
-        if (made && !dynamic_cast<RoleAccessible*>(made))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
+    // The toolkit makes a widget's interface at the first event about it (a text set earlier),
+    // listening client or not, and keeps it: one made before the role knows nothing of it, so it goes.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<RoleAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void setAccessibleSelected(QWidget* widget, bool selected) {
