@@ -130,15 +130,15 @@ TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo
     heard.clear();
     tab->searchField()->setText(QStringLiteral("qqqzzzxxq"));
     EXPECT_EQ(tab->grid()->count(), 0);
-    EXPECT_TRUE(tab->nothingFoundLine()->isVisible());
+    EXPECT_TRUE(tab->nothingFoundAnnouncement()->isVisible());
     auto alerts = heardOf(QAccessible::ObjectShow, QAccessible::AlertMessage);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().name, QStringLiteral("No emoji found"));
     // Found again, the line goes; an empty search is no failed one.
     tab->searchField()->setText(QStringLiteral("pizza"));
-    EXPECT_FALSE(tab->nothingFoundLine()->isVisible());
+    EXPECT_FALSE(tab->nothingFoundAnnouncement()->isVisible());
     tab->searchField()->clear();
-    EXPECT_FALSE(tab->nothingFoundLine()->isVisible());
+    EXPECT_FALSE(tab->nothingFoundAnnouncement()->isVisible());
     // A pick (which hides the window here: no key is really held) says what it copied.
     heard.clear();
     QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
@@ -147,7 +147,6 @@ TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo
     alerts = heardOf(QAccessible::ObjectShow, QAccessible::AlertMessage);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().name, QStringLiteral("Copied pizza \U0001F355"));
-
 }
 
 TEST_F(AccessibilityTest, TheTabStripIsATabListThatMarksTheSelectedTab) {

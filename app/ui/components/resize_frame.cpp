@@ -1,5 +1,6 @@
 #include "ui/components/resize_frame.h"
 
+#include "ui/components/accessibility.h"
 #include "ui/ignore_failure.h"
 #include "ui/log.h"
 #include "ui/platform.h"
@@ -50,6 +51,9 @@ class ResizeZone : public QWidget {
         setObjectName(QStringLiteral("resizeZone.") + resizeEdgeName(edge));
         setCursor(cursorFor(edge));
         setAttribute(Qt::WA_NoSystemBackground);
+        // A grip to a screen reader, not a nameless gap: the keyboard resizes through the system.
+        setAccessibleRole(this, QAccessible::Grip);
+        setAccessibleName(ResizeFrame::tr("Resize"));
     }
     ResizeEdge edge() const { return edge_; }
 

@@ -61,8 +61,7 @@ int GifResults::rowCount(const QModelIndex& parent) const {
 QVariant GifResults::data(const QModelIndex& index, int role) const {
     if (role == Qt::AccessibleTextRole && index.isValid()) {
         // The services give no title the grid keeps: a tile is told by its place.
-        if (isTile(index.row()))
-            return tr("GIF %1 of %2").arg(index.row() + 1).arg(addresses().size());
+        if (isTile(index.row())) return tr("GIF %1 of %2").arg(index.row() + 1).arg(addresses().size());
         if (loading_) return tr("Loading GIFs");
         if (isSentinel(index.row())) return tr("Loading more GIFs");
     }

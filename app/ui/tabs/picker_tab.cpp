@@ -62,13 +62,12 @@ PickerTab::PickerTab(ResultModel* results, ResultModel* recent, RecentList list,
     recentGrid_->setAccessibleName(tr("Recent"));
     layout->addWidget(recentGrid_);
 
-    nothingFound_ = new QLabel(this);
+    // Outside the layout and drawing nothing: the grid stays where and as it is.
+    nothingFound_ = new QWidget(this);
     nothingFound_->setObjectName(QStringLiteral("nothingFound"));
-    nothingFound_->setFont(textFont(13));
-    nothingFound_->setAlignment(Qt::AlignCenter);
-    nothingFound_->setPalette(palette);
+    nothingFound_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nothingFound_->setGeometry(0, 0, 1, 1);
     nothingFound_->hide();
-    layout->addWidget(nothingFound_);
 
     grid_ = new ResultGrid(maxCellExtent, results_, this, this);
     grid_->setTooltipOnLongPress(tooltipOnLongPress);
@@ -109,12 +108,10 @@ PickerTab::~PickerTab() = default;
 void PickerTab::setTexts(const QString& searchName, const QString& resultsName, const QString& nothingFound) {
     search_->setAccessibleName(searchName);
     grid_->setAccessibleName(resultsName);
-    nothingFound_->setText(nothingFound);
-    setAnnouncement(nothingFound_);
+    setAnnouncement(nothingFound_, nothingFound);
 }
 
-// A search that finds nothing says so, on screen and to a screen reader, rather than leave an
-// empty grid to be guessed at.
+// A search that finds nothing says so to a screen reader, which cannot see that the grid is empty.
 void PickerTab::updateNothingFound() {
     nothingFound_->setVisible(results_->rowCount() == 0 && !search_->text().isEmpty());
 }

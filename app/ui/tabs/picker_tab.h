@@ -40,12 +40,13 @@ class PickerTab : public QWidget, protected CellPainter {
     ResultGrid* recentGrid() const { return recentGrid_; }
     // Whether the recent row shows now.
     bool showsRecent() const;
-    // The line that says a search found nothing; shown only then.
-    QLabel* nothingFoundLine() const { return nothingFound_; }
+    // What tells a screen reader that a search found nothing; shown only then, and only to it: the
+    // eye sees the empty grid.
+    QWidget* nothingFoundAnnouncement() const { return nothingFound_; }
 
   protected:
-    // What a screen reader calls the search field and the grid, and the line a search without
-    // results shows; each tab names its own.
+    // What a screen reader calls the search field and the grid, and hears of a search without
+    // results; each tab names its own.
     void setTexts(const QString& searchName, const QString& resultsName, const QString& nothingFound);
     // The notice of a pick, made when its turn comes. It may wait past re-ranking and the tab
     // itself, so it holds what was picked rather than a row of the results.
@@ -78,7 +79,7 @@ class PickerTab : public QWidget, protected CellPainter {
     ResultGrid* grid_;
     std::unique_ptr<RecentCells> recentCells_;
     QLabel* recentTitle_;
-    QLabel* nothingFound_;
+    QWidget* nothingFound_;
     ResultGrid* recentGrid_;
     Theme theme_;
     bool shownOnce_ = false;

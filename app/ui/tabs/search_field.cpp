@@ -4,6 +4,7 @@
 #include "ui/tabs/result_grid.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
@@ -66,7 +67,9 @@ bool available(const ResultGrid* grid) {
 QLineEdit* makeSearchField(QWidget* parent, const Theme& theme, const QString& hint) {
     auto* search = new QLineEdit(parent);
     search->setPlaceholderText(hint);
-    search->addAction(magnifierIcon(theme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    QAction* magnifier = search->addAction(magnifierIcon(theme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    magnifier->setText(
+        QCoreApplication::translate("SearchField", "Search")); // what a screen reader calls the field's icon
     search->setFont(textFont(14));
     search->setClearButtonEnabled(false);
     showFocusRing(search, {{}, kToolkitCornerRadius});
