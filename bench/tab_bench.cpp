@@ -1,5 +1,6 @@
 // The emoji tab's responsiveness on Qt's offscreen platform: typing and scrolling, each measured
 // up to the repaint that shows the result.
+#include "assistive_client.h"
 #include "fake_platform.h"
 #include "ui/tabs/emoji_tab.h"
 #include "ui/tabs/twemoji.h"
@@ -66,8 +67,11 @@ template <bool kListening> void keystroke(benchmark::State& state) {
     pickora::testing::FakePlatform fake;
     if (kListening) {
         QAccessible::installUpdateHandler(&bridgeLike);
-        QAccessible::setActive(true);
-        if (!QAccessible::isActive()) state.SkipWithError("accessibility cannot be switched on here");
+        pickora::testing::setAssistiveClient(true);
+        if (!QAccessible::isActive()) {
+            state.SkipWithError("accessibility cannot be switched on here");
+            return;
+        }
     }
     ShownTab shown;
     pickora::ResultGrid* grid = shown.tab->grid();
@@ -91,7 +95,7 @@ template <bool kListening> void keystroke(benchmark::State& state) {
         state.SetIterationTime(total / 1000.0 / double(query.size()));
     }
     if (kListening) {
-        QAccessible::setActive(false);
+        pickora::testing::setAssistiveClient(false);
         QAccessible::installUpdateHandler(nullptr);
     }
     if (grid->count() != 25) state.SkipWithError("the query did not find the 25 pizza results");

@@ -1,19 +1,19 @@
 #include "screen_test.h"
 
+#include "assistive_client.h"
+
 #include "ui/components/navigator.h"
 #include "ui/components/vertical_tabs.h"
 #include "ui/pages/root_page.h"
 #include "ui/pickora.h"
 #include "ui/tabs/emoji_tab.h"
 #include "ui/tabs/emoticon_tab.h"
+#include "ui/tabs/gif_results.h"
 #include "ui/tabs/notice_queue.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <vector>
 
@@ -35,13 +35,6 @@ void listen(QAccessibleEvent* event) {
                      iface ? iface->text(QAccessible::Name) : QString(), event->child()});
 }
 
-// Switches the toolkit's accessibility on or off as a client's arrival would: the public call only
-// tells observers, the platform's own flag is what the toolkit reads.
-void setAssistiveClient(bool listening) {
-    if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
-        platform->setActive(listening);
-}
-
 // The window with an assistive client listening: events are recorded instead of sent.
 class AccessibilityTest : public ScreenTest {
   protected:
@@ -50,6 +43,7 @@ class AccessibilityTest : public ScreenTest {
         heard.clear();
         QAccessible::installUpdateHandler(&listen);
         setAssistiveClient(true);
+        ASSERT_TRUE(QAccessible::isActive());
     }
     void TearDown() override {
         ScreenTest::TearDown();
@@ -71,7 +65,6 @@ class AccessibilityTest : public ScreenTest {
 };
 
 TEST_F(AccessibilityTest, TheGridIsATableWhoseCellsNameTheirResultsAndFollowTheHighlight) {
-    if (!QAccessible::isActive()) GTEST_SKIP() << "this platform has no accessibility bridge to switch on";
     Pickora pickora;
     showActive(pickora);
     auto* tab = shownTab<EmojiTab>(pickora);
@@ -122,7 +115,6 @@ TEST_F(AccessibilityTest, TheGridIsATableWhoseCellsNameTheirResultsAndFollowTheH
 }
 
 TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo) {
-    if (!QAccessible::isActive()) GTEST_SKIP() << "this platform has no accessibility bridge to switch on";
     Pickora pickora;
     showActive(pickora);
     auto* tab = shownTab<EmojiTab>(pickora);
@@ -150,7 +142,6 @@ TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo
 }
 
 TEST_F(AccessibilityTest, TheTabStripIsATabListThatMarksTheSelectedTab) {
-    if (!QAccessible::isActive()) GTEST_SKIP() << "this platform has no accessibility bridge to switch on";
     Pickora pickora;
     showActive(pickora);
     auto* page = qobject_cast<RootPage*>(pickora.navigator()->widget(0));
@@ -175,6 +166,21 @@ TEST_F(AccessibilityTest, TheTabStripIsATabListThatMarksTheSelectedTab) {
     auto* field = tabs->contentPanel()->content()->findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->accessibleName(), QStringLiteral("Search GIFs"));
+}
+
+// The services' titles are not kept: a GIF is told by its place, and what is not a GIF says so.
+TEST(GifResultsAccessibility, CellsAreToldByTheirPlaceAndTheLoadingOnesSaySo) {
+    GifResults results;
+    const auto spoken = [&results](int row) {
+        return results.index(row).data(Qt::AccessibleTextRole).toString();
+    };
+    EXPECT_EQ(spoken(0), QStringLiteral("Loading GIFs"));
+    results.showTiles({QStringLiteral("https://t/1.gif"), QStringLiteral("https://t/2.gif")},
+                      {QStringLiteral("https://g/1.gif")}, true);
+    ASSERT_EQ(results.rowCount(), 4);
+    EXPECT_EQ(spoken(0), QStringLiteral("GIF 1 of 3"));
+    EXPECT_EQ(spoken(2), QStringLiteral("GIF 3 of 3"));
+    EXPECT_EQ(spoken(3), QStringLiteral("Loading more GIFs"));
 }
 
 } // namespace
