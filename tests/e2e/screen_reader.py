@@ -153,7 +153,7 @@ def check_pizza(app, cli):
     wait_for(
         "the notice of the pick",
         lambda: next((e for e in EVENTS if e[0].startswith("object:state-changed:showing") and e[1] == 1
-                      and e[2] == pyatspi.ROLE_ALERT and e[3] and "Copied" in e[3] and "\U0001F355" in e[3]), None),
+                      and e[2] == pyatspi.ROLE_NOTIFICATION and e[3] and "Copied" in e[3] and "\U0001F355" in e[3]), None),
     )
 
 
@@ -162,7 +162,7 @@ def check_nothing_found(app):
     wait_for(
         "'No emoji found' said",
         lambda: next((e for e in EVENTS if e[0].startswith("object:state-changed:showing") and e[1] == 1
-                      and e[2] == pyatspi.ROLE_ALERT and e[3] == "No emoji found"), None),
+                      and e[2] == pyatspi.ROLE_NOTIFICATION and e[3] == "No emoji found"), None),
     )
 
 

@@ -123,7 +123,7 @@ TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo
     tab->searchField()->setText(QStringLiteral("qqqzzzxxq"));
     EXPECT_EQ(tab->grid()->count(), 0);
     EXPECT_TRUE(tab->nothingFoundAnnouncement()->isVisible());
-    auto alerts = heardOf(QAccessible::ObjectShow, QAccessible::AlertMessage);
+    auto alerts = heardOf(QAccessible::ObjectShow, QAccessible::Notification);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().name, QStringLiteral("No emoji found"));
     // Found again, the line goes; an empty search is no failed one.
@@ -136,7 +136,7 @@ TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo
     QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));
     QTest::keyClick(tab->searchField(), Qt::Key_Down);
     QTest::keyClick(tab->grid(), Qt::Key_Return);
-    alerts = heardOf(QAccessible::ObjectShow, QAccessible::AlertMessage);
+    alerts = heardOf(QAccessible::ObjectShow, QAccessible::Notification);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().name, QStringLiteral("Copied pizza \U0001F355"));
 }

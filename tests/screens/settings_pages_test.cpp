@@ -138,6 +138,27 @@ TEST_F(SettingsPagesTest, SwitchChangesTheRegistrationAndMovesOnlyOnceReadBack) 
     }
 }
 
+// A keyboard (or screen reader) user presses Space twice: the second press must not land on the
+// switch below because the first one took the focus away.
+TEST_F(SettingsPagesTest, SpaceOnTheSwitchKeepsTheKeyboardThereWhileTheChangeIsWritten) {
+    fake.startAtLogin.enabled = true;
+    SettingsPage* page = open(new SettingsPage);
+    SettingSwitch* toggle = page->startAtLoginSwitch();
+    const bool typing = page->typeIntoPreviousWindowSwitch()->isChecked();
+    toggle->setFocus(Qt::TabFocusReason);
+    fake.log.clear();
+    fake.context.gate.close();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    fake.context.gate.open();
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    EXPECT_EQ(fake.log.count("startAtLogin.disable"), 1);
+    EXPECT_TRUE(fake.log.matching("startAtLogin.enable").isEmpty());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(page->typeIntoPreviousWindowSwitch()->isChecked(), typing);
+}
+
 TEST_F(SettingsPagesTest, AFailedChangeLeavesTheSwitchShowingTheRealStateWithoutAMessage) {
     fake.startAtLogin.enabled = true;
     fake.fail("startAtLogin.disable");

@@ -87,7 +87,7 @@ void setAccessibleSelected(QWidget* widget, bool selected) {
 }
 
 void setAnnouncement(QWidget* widget, const QString& text) {
-    setAccessibleRole(widget, QAccessible::AlertMessage);
+    setAccessibleRole(widget, QAccessible::Notification);
     const bool changed = !text.isEmpty() && text != widget->accessibleName();
     if (!text.isEmpty()) widget->setAccessibleName(text);
     // An alert is spoken as it appears; a new text on one already showing is a new alert.

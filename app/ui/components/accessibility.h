@@ -18,9 +18,10 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 // Marks a page tab (or another selectable item) selected, and tells listening clients of a change.
 void setAccessibleSelected(QWidget* widget, bool selected);
 
-// An alert: a line that appears to tell of something (a pick copied, nothing found, a service
-// failing). Its name is `text` (for a label, the label's own text when `text` is empty); a client
-// speaks it as it shows, and again when `text` changes while it shows.
+// A notification: a line that appears to tell of something (a pick copied, nothing found, a
+// service failing). Its name is `text` (for a label, the label's own text when `text` is empty); a
+// screen reader speaks it as it shows, and again when `text` changes while it shows. (An alert is
+// a dialog to them: Orca, for one, says nothing of an alert inside a window.)
 void setAnnouncement(QWidget* widget, const QString& text = {});
 
 // The text a widget and its descendants show, in reading order: label texts and the accessible

@@ -328,8 +328,9 @@ QCoro::Task<> SettingsPage::toggleStartAtLogin() {
     if (!registration || changing_ || !startAtLogin_) co_return;
     const QPointer<SettingsPage> self(this);
     const bool wanted = !*startAtLogin_;
+    // The switch stays enabled while the change is written (a second press waits for it): a
+    // disabled widget gives the keyboard away, and the next Space would turn the next switch.
     changing_ = true;
-    switch_->setEnabled(false);
     if (wanted) {
         co_await ignoreFailure(registration->enable(), lcSettings(), "registering start at login");
     } else {
