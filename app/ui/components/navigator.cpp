@@ -1,5 +1,7 @@
 #include "ui/components/navigator.h"
 
+#include "ui/components/accessibility.h"
+
 #include <QApplication>
 
 namespace pickora {
@@ -16,6 +18,8 @@ NavigatorKey& navigatorKey() {
 Navigator::Navigator(QWidget* firstPage, NavigatorKey* key, QWidget* parent)
     : QStackedWidget(parent), key_(key) {
     setObjectName(QStringLiteral("navigator"));
+    // A plain pane to a screen reader: the pages are what it should name, not the stack of them.
+    setAccessibleRole(this, QAccessible::Pane);
     addWidget(firstPage);
     if (key_) key_->navigator_ = this;
 }
