@@ -2,9 +2,11 @@
 
 #include "assistive_client.h"
 
+#include "ui/app_stores.h"
 #include "ui/components/navigator.h"
 #include "ui/components/vertical_tabs.h"
 #include "ui/pages/root_page.h"
+#include "ui/pages/settings_page.h"
 #include "ui/pickora.h"
 #include "ui/tabs/emoji_tab.h"
 #include "ui/tabs/emoticon_tab.h"
@@ -166,6 +168,38 @@ TEST_F(AccessibilityTest, TheTabStripIsATabListThatMarksTheSelectedTab) {
     auto* field = tabs->contentPanel()->content()->findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->accessibleName(), QStringLiteral("Search GIFs"));
+}
+
+// A row whose value changes in place (the skin tone) is heard with its new value; a switch tells
+// its checked state and its change.
+TEST_F(AccessibilityTest, TheSettingsTellTheirValuesAndTheirChanges) {
+    appStores().config = &fake.stores.store(QStringLiteral("pickora.config"));
+    Navigator host(new QWidget);
+    auto* page = new SettingsPage;
+    host.push(page);
+    showActive(host);
+    QAccessibleInterface* page_ = QAccessible::queryAccessibleInterface(page);
+    EXPECT_EQ(page_->text(QAccessible::Name), QStringLiteral("Settings"));
+
+    QAccessibleInterface* tone = QAccessible::queryAccessibleInterface(page->skinToneRow());
+    EXPECT_EQ(tone->text(QAccessible::Name), QStringLiteral("Skin tone"));
+    EXPECT_TRUE(tone->text(QAccessible::Description).endsWith(QStringLiteral("None")));
+    page->skinToneRow()->setFocus(Qt::TabFocusReason);
+    heard.clear();
+    QTest::keyClick(page->skinToneRow(), Qt::Key_Space);
+    auto told = heardOf(QAccessible::ObjectShow, QAccessible::Notification);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told.front().name.endsWith(QStringLiteral("Light"))) << told.front().name.toStdString();
+    EXPECT_TRUE(tone->text(QAccessible::Description).endsWith(QStringLiteral("Light")));
+
+    QAccessibleInterface* recent = QAccessible::queryAccessibleInterface(page->recentPicksSwitch());
+    EXPECT_EQ(recent->role(), QAccessible::CheckBox);
+    EXPECT_EQ(recent->text(QAccessible::Name), QStringLiteral("Show recent picks"));
+    const bool was = recent->state().checked;
+    heard.clear();
+    page->recentPicksSwitch()->click();
+    EXPECT_NE(recent->state().checked, was);
+    EXPECT_FALSE(heardOf(QAccessible::StateChanged, QAccessible::CheckBox).empty());
 }
 
 // The services' titles are not kept: a GIF is told by its place, and what is not a GIF says so.

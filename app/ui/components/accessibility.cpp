@@ -99,6 +99,20 @@ void setAnnouncement(QWidget* widget, const QString& text) {
     }
 }
 
+QWidget* makeAnnouncer(QWidget* parent) {
+    auto* announcer = new QWidget(parent);
+    announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcer->setGeometry(0, 0, 1, 1); // outside any layout: nothing around it moves
+    announcer->hide();
+    setAnnouncement(announcer);
+    return announcer;
+}
+
+void announce(QWidget* announcer, const QString& text) {
+    setAnnouncement(announcer, text);
+    announcer->show();
+}
+
 QString spokenText(const QWidget* widget) {
     QStringList parts;
     const auto add = [&parts](const QString& text) {

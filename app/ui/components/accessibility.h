@@ -24,6 +24,12 @@ void setAccessibleSelected(QWidget* widget, bool selected);
 // a dialog to them: Orca, for one, says nothing of an alert inside a window.)
 void setAnnouncement(QWidget* widget, const QString& text = {});
 
+// A notification that draws nothing and takes no place, for what only a screen reader needs to
+// hear (a search that found nothing, a value that changed under the focus). Hidden until told.
+QWidget* makeAnnouncer(QWidget* parent);
+// Speaks `text` through an announcer; hiding it ends the announcement.
+void announce(QWidget* announcer, const QString& text);
+
 // The text a widget and its descendants show, in reading order: label texts and the accessible
 // names of the rest, joined by blanks. What an alert made of several parts says.
 QString spokenText(const QWidget* widget);

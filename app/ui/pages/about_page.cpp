@@ -92,6 +92,7 @@ AboutPage::AboutPage(QWidget* parent) : AboutPage(AboutLinks::fromBuild(), paren
 
 AboutPage::AboutPage(AboutLinks links, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("aboutPage"));
+    setAccessibleName(tr("About"));
     setFocusPolicy(Qt::StrongFocus);
     const Theme theme = Theme::forWidget(parent);
     auto* outer = new QVBoxLayout(this);

@@ -59,6 +59,8 @@ QCoro::Task<QString> commit(QPointer<QWidget> context, PickoraShortcuts action,
 
 KeyboardShortcutsPage::KeyboardShortcutsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("keyboardShortcutsPage"));
+    setAccessibleName(tr("Keyboard shortcuts"));
+    setAccessibleDescription(tr("Arrow Down moves to the first shortcut; Enter changes it"));
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "native_extensions/native_extensions.h"
 #include "platform_services/platform_services.h"
+#include "ui/components/accessibility.h"
 #include "ui/components/focus_ring.h"
 #include "ui/components/navigator.h"
 #include "ui/components/top_bar.h"
@@ -84,6 +85,10 @@ void SettingSwitch::paintEvent(QPaintEvent*) {
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("settingsPage"));
+    // What a screen reader says as the page opens with the keyboard on the page itself.
+    setAccessibleName(tr("Settings"));
+    setAccessibleDescription(tr("Arrow Down moves to the first setting"));
+    announcer_ = makeAnnouncer(this);
     // Takes the keyboard when pushed (for the window's keys), but a click does not move it here.
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
@@ -252,7 +257,13 @@ void SettingsPage::showPickSettings() {
         !settings.recent(RecentList::emoji).isEmpty() || !settings.recent(RecentList::emoticons).isEmpty();
     clearRecentRow_->setEnabled(any);
     static_cast<SettingsRow*>(clearRecentRow_)->setTrailingText(any ? QString() : tr("None kept"));
-    static_cast<SettingsRow*>(skinToneRow_)->setTrailingText(skinToneLabel(settings.skinTone()));
+    auto* toneRow = static_cast<SettingsRow*>(skinToneRow_);
+    const QString tone = skinToneLabel(settings.skinTone());
+    // The row changes its value in place: a screen reader hears the new one (a focused row's
+    // description changing goes unsaid).
+    if (toneRow->hasFocus() && !toneRow->trailingText().isEmpty() && toneRow->trailingText() != tone)
+        announce(announcer_, tone);
+    toneRow->setTrailingText(tone);
     static_cast<SettingsRow*>(languageRow_)->setTrailingText(searchLanguageLabel(settings.searchLanguage()));
 }
 

@@ -71,6 +71,7 @@ class SettingsPage : public QWidget {
     SettingSwitch* recentSwitch_;
     QAbstractButton* clearRecentRow_;
     QAbstractButton* skinToneRow_;
+    QWidget* announcer_; // tells a screen reader of a value that changes under the focus
     QAbstractButton* languageRow_;
     // The last answer of the registration; none until the first arrives.
     std::optional<bool> startAtLogin_;

@@ -62,12 +62,8 @@ PickerTab::PickerTab(ResultModel* results, ResultModel* recent, RecentList list,
     recentGrid_->setAccessibleName(tr("Recent"));
     layout->addWidget(recentGrid_);
 
-    // Outside the layout and drawing nothing: the grid stays where and as it is.
-    nothingFound_ = new QWidget(this);
+    nothingFound_ = makeAnnouncer(this);
     nothingFound_->setObjectName(QStringLiteral("nothingFound"));
-    nothingFound_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    nothingFound_->setGeometry(0, 0, 1, 1);
-    nothingFound_->hide();
 
     grid_ = new ResultGrid(maxCellExtent, results_, this, this);
     grid_->setTooltipOnLongPress(tooltipOnLongPress);
@@ -108,12 +104,15 @@ PickerTab::~PickerTab() = default;
 void PickerTab::setTexts(const QString& searchName, const QString& resultsName, const QString& nothingFound) {
     search_->setAccessibleName(searchName);
     grid_->setAccessibleName(resultsName);
-    setAnnouncement(nothingFound_, nothingFound);
+    nothingFoundText_ = nothingFound;
 }
 
 // A search that finds nothing says so to a screen reader, which cannot see that the grid is empty.
 void PickerTab::updateNothingFound() {
-    nothingFound_->setVisible(results_->rowCount() == 0 && !search_->text().isEmpty());
+    if (results_->rowCount() == 0 && !search_->text().isEmpty())
+        announce(nothingFound_, nothingFoundText_);
+    else
+        nothingFound_->hide();
 }
 
 bool PickerTab::showsRecent() const {

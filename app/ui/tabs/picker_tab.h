@@ -80,6 +80,7 @@ class PickerTab : public QWidget, protected CellPainter {
     std::unique_ptr<RecentCells> recentCells_;
     QLabel* recentTitle_;
     QWidget* nothingFound_;
+    QString nothingFoundText_;
     ResultGrid* recentGrid_;
     Theme theme_;
     bool shownOnce_ = false;
