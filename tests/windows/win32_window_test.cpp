@@ -176,12 +176,16 @@ TEST(Win32WindowTest, TheSystemsCloseAndTheSessionsEndDestroyTheWindow) {
         ASSERT_TRUE(window.create(L"pickora", {10, 10}, {200, 100}));
         window.quitWhenDestroyed(true);
         HWND handle = window.getHandle();
+        const int releasedBefore = window.destroyed; // creation starts with a release
         EXPECT_EQ(::SendMessageW(handle, c.message, c.wparam, c.lparam), c.answer) << c.what;
         EXPECT_EQ(!::IsWindow(handle), c.destroyed) << c.what;
         EXPECT_EQ(window.getHandle() == nullptr, c.destroyed) << c.what;
-        EXPECT_EQ(window.destroyed > 0, c.destroyed) << c.what << ": what the window holds is released";
+        EXPECT_EQ(window.destroyed > releasedBefore, c.destroyed)
+            << c.what << ": what the window holds is released";
         MSG quit;
         EXPECT_EQ(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0, c.destroyed) << c.what;
+        // The window the case left is destroyed with the object, without a quit for the next one.
+        window.quitWhenDestroyed(false);
     }
 }
 

@@ -18,6 +18,9 @@ program_pid=
 cleanup() {
   for pid in $program_pid "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # The prefix is shared: a copy left to start at login would start with every later Wine session
+  # and stand in the stub tests' way, whatever a failed run left behind.
+  if [[ -n ${run_key:-} ]]; then wine reg delete "$run_key" /v pickora /f >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
