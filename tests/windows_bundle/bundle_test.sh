@@ -2,7 +2,8 @@
 # The Windows product as a user meets it, run under Wine from its deployed folder (the one the zip
 # and the installer carry): the first start and its window, picks to the clipboard, the hot key
 # from another program, typing into that program, the settings' Run value, a second start, GIFs
-# from stand-in web services. Reads the results from the X side (xclip, xdotool), from the
+# from stand-in web services, closing it every way the system asks, and the installer's install,
+# update and uninstall with the program running. Reads the results from the X side (xclip, xdotool), from the
 # registry with Wine's own tool and from Notepad with the probe.
 #   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS INSTALLER
 # Needs WINEPREFIX and DISPLAY (scripts/test-windows.sh sets them up).
@@ -26,6 +27,9 @@ cleanup() {
 trap cleanup EXIT
 
 source "$(dirname "$0")/../windows/checks.sh"
+# A crash ends the program with its status and a report in the log, not in a dialog that keeps
+# the process waiting for a click.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 settings=$(winepath -u "$(windows_variable APPDATA)")/pickora
@@ -40,10 +44,15 @@ clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
 # The clipboard is given to another owner first, so that a stale value never passes.
 clear_clipboard() { printf 'nothing yet' | xclip -selection clipboard -i -loops 1 & }
 
-start_program() { # start_program [arguments...]
-  wine "$bundle/pickora.exe" "$@" >"$work/program.out" 2>&1 &
+# Every start's output is kept, with Wine's report of a crash, for a failed check to be read by.
+program_log="$artifacts/windows-program.log"
+: >"$program_log"
+run_program() { # run_program <exe> [arguments...]: in the background, its process in program_pid
+  echo "== $*" >>"$program_log"
+  wine "$@" >>"$program_log" 2>&1 &
   program_pid=$!
 }
+start_program() { run_program "$bundle/pickora.exe" "$@"; }
 # The started "wine" is a launcher: the Windows process is found by its name.
 program_gone() { ! pgrep -f '[p]ickora\.exe' >/dev/null; }
 stop_program() {
@@ -271,10 +280,7 @@ local_appdata=$(windows_variable LOCALAPPDATA)
 installed=$(winepath -u "$local_appdata\Programs\Pickora")
 installed=${installed%/}
 shortcut=$(winepath -u "$(windows_variable APPDATA)\Microsoft\Windows\Start Menu\Programs\Pickora.lnk")
-start_installed() {
-  wine "$installed/pickora.exe" >"$work/program.out" 2>&1 &
-  program_pid=$!
-}
+start_installed() { run_program "$installed/pickora.exe"; }
 set +e
 wine "$installer" /S
 status=$?
