@@ -63,8 +63,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     // Everything the program keeps is written by now; the process ends here, not through the
     // libraries' unloading. That comes after the system has stopped every other thread where it
     // stood (the toolkit's network and proxy look-ups, the system's thread pool), and a library's
-    // clean-up that waits for what one of them held never returns: the process stayed, without a
-    // window, holding the program's files against the installer.
+    // clean-up that meets what one of them left half done may never finish: the process stayed,
+    // without a window, holding the program's files against the installer.
     PickoraEngineResyncOutputStreams();
     std::fflush(nullptr);
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
