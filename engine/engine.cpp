@@ -93,7 +93,6 @@ struct PickoraPluginRegistrarState {
 };
 
 struct PickoraEngineState {
-    bool ownsApplication = false; // the engine made the application object and ends it last
     QString assetsPath, appLibraryPath;
     QStringList arguments;
     ServiceDirectory services;
@@ -119,11 +118,7 @@ struct PickoraViewControllerState {
         view.reset();
         destroyEngine(engine);
     }
-    static void destroyEngine(PickoraEngineState* engine) {
-        const bool ownsApplication = engine && engine->ownsApplication;
-        delete engine;
-        if (ownsApplication) delete QCoreApplication::instance();
-    }
+    static void destroyEngine(PickoraEngineState* engine);
 };
 
 void EngineView::frameDrawn() {
@@ -132,6 +127,37 @@ void EngineView::frameDrawn() {
     void* data = engine_->nextFrameData;
     engine_->nextFrame = nullptr, engine_->nextFrameData = nullptr;
     callback(data);
+}
+
+namespace {
+
+// The application object the engine made (none when the runner has its own), the engines that
+// need it and whether the engine's loop runs. It goes once no engine is left, but never from
+// inside its own loop: its event dispatcher goes with it, and the loop would spin on without one
+// (the window's WM_DESTROY releases the last engine while the loop dispatches it).
+struct {
+    bool made = false;
+    int engines = 0;
+    bool looping = false;
+} gApplication;
+
+void releaseApplication() {
+    if (!gApplication.made || gApplication.engines > 0 || gApplication.looping) return;
+    gApplication.made = false;
+    delete QCoreApplication::instance();
+}
+
+} // namespace
+
+void PickoraViewControllerState::destroyEngine(PickoraEngineState* engine) {
+    if (!engine) return;
+    delete engine;
+    --gApplication.engines;
+    // Nothing is left to run: the loop ends with 0 and the application goes after it. Ended here,
+    // not left to the runner's quit message: the toolkit makes that a quit request, which an open
+    // window may refuse.
+    if (gApplication.engines == 0 && gApplication.looping) QCoreApplication::exit(EXIT_SUCCESS);
+    releaseApplication();
 }
 
 namespace {
@@ -165,9 +191,9 @@ extern "C" {
 
 PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
     if (!project || !project->app_library_path) return nullptr;
-    const bool madeApplication = makeApplication();
+    if (makeApplication()) gApplication.made = true;
     auto* engine = new PickoraEngineState;
-    engine->ownsApplication = madeApplication;
+    ++gApplication.engines;
     engine->assetsPath = bundlePath(project->assets_path);
     engine->appLibraryPath = bundlePath(project->app_library_path);
     for (int i = 0; i < project->entry_argc; ++i)
@@ -181,7 +207,12 @@ bool PickoraEngineDestroy(PickoraEngineRef engine) {
 }
 
 int PickoraEngineRunMessageLoop(void) {
-    return QCoreApplication::instance() ? QCoreApplication::exec() : EXIT_FAILURE;
+    if (!QCoreApplication::instance()) return EXIT_FAILURE;
+    gApplication.looping = true;
+    const int status = QCoreApplication::exec();
+    gApplication.looping = false;
+    releaseApplication();
+    return status;
 }
 
 PickoraPluginRegistrarRef PickoraEngineGetPluginRegistrar(PickoraEngineRef engine, const char* plugin_name) {

@@ -32,7 +32,9 @@ typedef void (*PickoraVoidCallback)(void* user_data);
 // Creates an engine for the project; NULL when the project is unusable. Not yet running. Makes the
 // application object first when the runner has none (the Windows runner never has one).
 PICKORA_ENGINE_EXPORT PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project);
-// Runs the thread's message loop until the quit message or the app's exit; answers the exit status.
+// Runs the thread's message loop until the quit message, the app's exit or the release of the last
+// engine (status 0); answers the exit status. An application object the engine made is deleted
+// when the loop returns, if no engine needs it any more.
 // The engine's own loop takes every message of the thread, the runner's windows' too, so that the
 // toolkit's timers, posted events, sockets and deferred deletions work as in any of its programs.
 PICKORA_ENGINE_EXPORT int PickoraEngineRunMessageLoop(void);
@@ -50,7 +52,8 @@ PICKORA_ENGINE_EXPORT void PickoraEngineReloadSystemFonts(PickoraEngineRef engin
 // app library and runs its entry on the UI thread. NULL (and the engine destroyed) on failure.
 PICKORA_ENGINE_EXPORT PickoraViewControllerRef PickoraViewControllerCreate(int width, int height,
                                                                            PickoraEngineRef engine);
-// Releases the view and its engine.
+// Releases the view and its engine. Safe from within the message loop (a window procedure): the
+// application object outlives its loop.
 PICKORA_ENGINE_EXPORT void PickoraViewControllerDestroy(PickoraViewControllerRef controller);
 PICKORA_ENGINE_EXPORT PickoraEngineRef PickoraViewControllerGetEngine(PickoraViewControllerRef controller);
 PICKORA_ENGINE_EXPORT PickoraViewRef PickoraViewControllerGetView(PickoraViewControllerRef controller);

@@ -41,20 +41,32 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     case pickora::runner::CommandLineRequest::run:
         break;
     }
-    SingleInstance instance;
-    if (!instance.claim()) {
-        if (std::find(arguments.begin(), arguments.end(), "--headless") == arguments.end())
-            SingleInstance::requestShow();
-        ::CoUninitialize();
-        return EXIT_SUCCESS;
-    }
+    int status = EXIT_FAILURE;
+    {
+        SingleInstance instance;
+        if (!instance.claim()) {
+            if (std::find(arguments.begin(), arguments.end(), "--headless") == arguments.end())
+                SingleInstance::requestShow();
+            ::CoUninitialize();
+            return EXIT_SUCCESS;
+        }
 
-    EngineProject project{"data\\pickora_assets", "data\\app.dll", std::move(arguments)};
-    HostWindow window(std::move(project));
-    if (!window.create(L"pickora", {10, 10}, {1280, 720})) return EXIT_FAILURE;
-    window.quitWhenDestroyed(true);
+        EngineProject project{"data\\pickora_assets", "data\\app.dll", std::move(arguments)};
+        HostWindow window(std::move(project));
+        if (!window.create(L"pickora", {10, 10}, {1280, 720})) return EXIT_FAILURE;
+        window.quitWhenDestroyed(true);
 
-    const int status = PickoraEngineRunMessageLoop();
+        status = PickoraEngineRunMessageLoop();
+    } // the window, and with it the engine and the app, if the app's own exit ended the loop
     ::CoUninitialize();
+
+    // Everything the program keeps is written by now; the process ends here, not through the
+    // libraries' unloading. That comes after the system has stopped every other thread where it
+    // stood (the toolkit's network and proxy look-ups, the system's thread pool), and a library's
+    // clean-up that meets what one of them left half done may never finish: the process stayed,
+    // without a window, holding the program's files against the installer.
+    PickoraEngineResyncOutputStreams();
+    std::fflush(nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
     return status;
 }

@@ -147,6 +147,11 @@ LRESULT Win32Window::handleMessage(HWND window, UINT message, WPARAM wparam, LPA
         destroy();
         if (quitOnClose_) ::PostQuitMessage(0);
         return 0;
+    case WM_ENDSESSION:
+        // The session ends once every program has answered: the window goes now, the way a close
+        // takes it, so that what the view holds is released and the loop ends before that.
+        if (wparam) ::DestroyWindow(window);
+        return 0;
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
         ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,

@@ -8,7 +8,8 @@
 inline constexpr wchar_t RUNNER_WINDOW_CLASS[] = L"PICKORA_RUNNER_WIN32_WINDOW";
 
 // A top-level window scaled to its monitor's DPI, with a light or dark frame that follows the
-// system's app theme, and one child content window that fills its client area.
+// system's app theme, and one child content window that fills its client area. The system's close
+// (WM_CLOSE, Alt+F4) and the end of the session destroy it alike.
 class Win32Window {
   public:
     struct Point {

@@ -303,6 +303,54 @@ TEST(RunnerTest, AFontChangeReloadsTheEnginesFonts) {
         << "offered first, then reloaded";
 }
 
+// What other programs and the system send: the installer's close (a sent WM_CLOSE, see
+// packaging/windows/pickora.nsi) and a log-off (the question, then its end) end the program
+// normally, through the release of the view; a log-off cancelled by another program leaves it.
+TEST(RunnerTest, TheInstallersCloseAndALogOffEndTheProgramWithCodeZero) {
+    struct Message {
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Message> messages;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"the installer's close", {{WM_CLOSE, 0, 0}}, true},
+        {"a log-off",
+         {{WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF}, {WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF}},
+         true},
+        {"a shutdown", {{WM_QUERYENDSESSION, 0, 0}, {WM_ENDSESSION, TRUE, 0}}, true},
+        {"a cancelled log-off",
+         {{WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF}, {WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF}},
+         false},
+    };
+    for (const auto& c : cases) {
+        RunnerProcess runner(L"");
+        HWND window = runner.window();
+        ASSERT_TRUE(window) << c.what;
+        ASSERT_TRUE(waitFor([&] { return runner.logHas("FrameDrawn"); })) << c.what;
+        for (const auto& m : c.messages) {
+            DWORD_PTR answer = 0;
+            EXPECT_TRUE(
+                ::SendMessageTimeoutW(window, m.message, m.wparam, m.lparam, SMTO_NORMAL, 5000, &answer))
+                << c.what << ": answered";
+            if (m.message == WM_QUERYENDSESSION) {
+                EXPECT_EQ(answer, 1u) << c.what << ": the session may end";
+            }
+        }
+        if (c.ends) {
+            EXPECT_EQ(runner.exitCode(), 0u) << c.what;
+            EXPECT_TRUE(runner.logHas("ViewControllerDestroy")) << c.what;
+        } else {
+            EXPECT_EQ(runner.exitCode(500), static_cast<DWORD>(STILL_ACTIVE)) << c.what;
+            EXPECT_TRUE(::IsWindow(window)) << c.what;
+        }
+    }
+}
+
 TEST(RunnerTest, AltF4EndsTheProgramWithCodeZero) {
     RunnerProcess runner(L"");
     HWND window = runner.window();

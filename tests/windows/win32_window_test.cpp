@@ -151,6 +151,44 @@ TEST(Win32WindowTest, DestructionQuitsTheLoopOnlyWhenAsked) {
     EXPECT_FALSE(quitPosted(false));
 }
 
+// What the system sends to close the window: a close, and the end of a session, which comes as a
+// question and then the answer. The window goes on the close and on a session that does end, by
+// the same path (released, then the loop told to quit), and stays when the log-off is cancelled.
+TEST(Win32WindowTest, TheSystemsCloseAndTheSessionsEndDestroyTheWindow) {
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+        LRESULT answer;
+        bool destroyed;
+    };
+    const Case cases[] = {
+        {"a close", WM_CLOSE, 0, 0, 0, true},
+        {"the question before a log-off", WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, TRUE, false},
+        {"the question before a shutdown", WM_QUERYENDSESSION, 0, 0, TRUE, false},
+        {"a log-off", WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, 0, true},
+        {"a shutdown", WM_ENDSESSION, TRUE, 0, 0, true},
+        {"a log-off cancelled", WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, 0, false},
+    };
+    for (const auto& c : cases) {
+        TestWindow window;
+        ASSERT_TRUE(window.create(L"pickora", {10, 10}, {200, 100}));
+        window.quitWhenDestroyed(true);
+        HWND handle = window.getHandle();
+        const int releasedBefore = window.destroyed; // creation starts with a release
+        EXPECT_EQ(::SendMessageW(handle, c.message, c.wparam, c.lparam), c.answer) << c.what;
+        EXPECT_EQ(!::IsWindow(handle), c.destroyed) << c.what;
+        EXPECT_EQ(window.getHandle() == nullptr, c.destroyed) << c.what;
+        EXPECT_EQ(window.destroyed > releasedBefore, c.destroyed)
+            << c.what << ": what the window holds is released";
+        MSG quit;
+        EXPECT_EQ(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0, c.destroyed) << c.what;
+        // The window the case left is destroyed with the object, without a quit for the next one.
+        window.quitWhenDestroyed(false);
+    }
+}
+
 // The frame theme, seen through the one call into the window manager.
 class FrameThemeTest : public ::testing::Test {
   protected:

@@ -5,6 +5,9 @@
 //   windows_probe clipboard-text <text>             / program does) until killed or 30 s passed
 //   windows_probe start-at-login enable|disable|query
 //   windows_probe open-link <address>
+//   windows_probe window-text <window class> <field class>   the field's text, as WM_GETTEXT gives it
+//   windows_probe send-message <window class> <message> <wparam> <lparam>   sends it to the first
+//       window of the class, as the system or an installer does, and prints the answer
 #include "link_opener/windows/shell_link_opener.h"
 #include "native_extensions/windows/hot_key_service.h"
 #include "native_extensions/windows/keyboard_layout.h"
@@ -14,7 +17,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -115,6 +120,20 @@ int windowText(const wchar_t* windowClass, const wchar_t* fieldClass) {
     return 0;
 }
 
+// Numbers as C writes them: decimal, or hexadecimal after 0x (message numbers, flags).
+uint64_t number(const wchar_t* text) {
+    return std::wcstoull(text, nullptr, 0);
+}
+
+int sendMessage(const wchar_t* windowClass, UINT message, WPARAM wparam, LPARAM lparam) {
+    HWND window = ::FindWindowW(windowClass, nullptr);
+    if (!window) return 3;
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, 10000, &answer)) return 1;
+    std::printf("%llu\n", static_cast<unsigned long long>(answer));
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -127,5 +146,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"start-at-login" && argc == 3) return startAtLogin(argv[2]);
     if (command == L"open-link" && argc == 3) return openLink(argv[2]) ? 0 : 1;
     if (command == L"window-text" && argc == 4) return windowText(argv[2], argv[3]);
+    if (command == L"send-message" && argc == 6)
+        return sendMessage(argv[2], static_cast<UINT>(number(argv[3])), static_cast<WPARAM>(number(argv[4])),
+                           static_cast<LPARAM>(number(argv[5])));
     return 2;
 }

@@ -2,7 +2,8 @@
 # The Windows product as a user meets it, run under Wine from its deployed folder (the one the zip
 # and the installer carry): the first start and its window, picks to the clipboard, the hot key
 # from another program, typing into that program, the settings' Run value, a second start, GIFs
-# from stand-in web services. Reads the results from the X side (xclip, xdotool), from the
+# from stand-in web services, closing it every way the system asks, and the installer's install,
+# update and uninstall with the program running. Reads the results from the X side (xclip, xdotool), from the
 # registry with Wine's own tool and from Notepad with the probe.
 #   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS INSTALLER
 # Needs WINEPREFIX and DISPLAY (scripts/test-windows.sh sets them up).
@@ -18,11 +19,17 @@ program_pid=
 cleanup() {
   for pid in $program_pid "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # The prefix is shared: a copy left to start at login would start with every later Wine session
+  # and stand in the stub tests' way, whatever a failed run left behind.
+  if [[ -n ${run_key:-} ]]; then wine reg delete "$run_key" /v pickora /f >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 source "$(dirname "$0")/../windows/checks.sh"
+# A crash ends the program with its status and a report in the log, not in a dialog that keeps
+# the process waiting for a click.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 settings=$(winepath -u "$(windows_variable APPDATA)")/pickora
@@ -37,10 +44,15 @@ clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
 # The clipboard is given to another owner first, so that a stale value never passes.
 clear_clipboard() { printf 'nothing yet' | xclip -selection clipboard -i -loops 1 & }
 
-start_program() { # start_program [arguments...]
-  wine "$bundle/pickora.exe" "$@" >"$work/program.out" 2>&1 &
+# Every start's output is kept, with Wine's report of a crash, for a failed check to be read by.
+program_log="$artifacts/windows-program.log"
+: >"$program_log"
+run_program() { # run_program <exe> [arguments...]: in the background, its process in program_pid
+  echo "== $*" >>"$program_log"
+  wine "$@" >>"$program_log" 2>&1 &
   program_pid=$!
 }
+start_program() { run_program "$bundle/pickora.exe" "$@"; }
 # The started "wine" is a launcher: the Windows process is found by its name.
 program_gone() { ! pgrep -f '[p]ickora\.exe' >/dev/null; }
 stop_program() {
@@ -49,6 +61,36 @@ stop_program() {
   program_pid=
   wait_for 50 program_gone || true
 }
+# The program's end, awaited after the system asked it to close: true when the Windows process is
+# gone within the given tenths of a second; its exit status (the launcher's) is then in
+# ended_status. One that stays is reported with the share of a core it takes.
+ended_status=
+program_ticks() { # the processor time its processes have taken, in clock ticks
+  local pid total=0
+  for pid in $(pgrep -f '[p]ickora\.exe'); do
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+program_ends_within() { # program_ends_within <tenths of a second>
+  ended_status=
+  if ! wait_for "$1" program_gone; then
+    local before after
+    before=$(program_ticks)
+    sleep 1
+    after=$(program_ticks)
+    echo "   (still running, at $(((after - before) * 100 / $(getconf CLK_TCK))) % of a core)"
+    return 1
+  fi
+  ended_status=0
+  if [[ -n $program_pid ]]; then wait "$program_pid" 2>/dev/null || ended_status=$?; fi
+  program_pid=
+}
+ended_with_0() { [[ $ended_status == 0 ]]; }
+# The runner's top-level window, found by its class as the installer finds it.
+runner_class=PICKORA_RUNNER_WIN32_WINDOW
+send_to_runner() { wine "$probe" send-message "$runner_class" "$@" 2>/dev/null | tr -d '\r'; }
+runner_window_gone() { ! wine "$probe" send-message "$runner_class" 0 0 0 >/dev/null 2>&1; }
 # Stored settings as the program writes them: a CBOR map of one key.
 preset() { # preset <key> <true|false>
   mkdir -p "$settings"
@@ -203,9 +245,42 @@ first_start 1080 720 windows-dpi-144.png
 stop_program
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 
+echo "== closing, every way the system asks"
+# Each ends the program: the window destroyed, the process gone promptly, with status 0.
+close_alt_f4() {
+  wait_for 30 active_is_picker || true
+  xdotool key alt+F4
+}
+close_wm_close() { send_to_runner 0x0010 0 0 >/dev/null; }
+close_logging_off() { # the system asks (ENDSESSION_LOGOFF), then says the session ends
+  local answer
+  answer=$(send_to_runner 0x0011 0 0x80000000)
+  check "  the log-off question is answered yes ($answer)" test "$answer" = 1
+  send_to_runner 0x0016 1 0x80000000 >/dev/null
+}
+for way in "alt_f4:Alt+F4" "wm_close:WM_CLOSE, as the installer sends it" "logging_off:logging off"; do
+  what=${way#*:}
+  echo "- $what"
+  start_program
+  wait_for 150 picker_shown || true
+  sleep 1 # the app's start-up work has run: what a close interrupts is the usual
+  "close_${way%%:*}"
+  check "  the window is destroyed" wait_for 100 runner_window_gone
+  check "  the program ends within 5 s" program_ends_within 50
+  check "  with status 0 ($ended_status)" ended_with_0
+  stop_program
+done
+start_program
+check "a start after them shows the window" wait_for 150 picker_shown
+stop_program
+
 echo "== the installer"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pickora'
-installed=$(winepath -u "$(windows_variable LOCALAPPDATA)\Programs\Pickora")
+local_appdata=$(windows_variable LOCALAPPDATA)
+installed=$(winepath -u "$local_appdata\Programs\Pickora")
+installed=${installed%/}
+shortcut=$(winepath -u "$(windows_variable APPDATA)\Microsoft\Windows\Start Menu\Programs\Pickora.lnk")
+start_installed() { run_program "$installed/pickora.exe"; }
 set +e
 wine "$installer" /S
 status=$?
@@ -213,16 +288,39 @@ set -e
 check "the silent install ends with 0 ($status)" test "$status" = 0
 check "and puts the program in the user's programs folder" test -f "$installed/pickora.exe"
 check "with Qt's platform plug-in beside it" test -f "$installed/platforms/qwindows.dll"
-wine "$installed/pickora.exe" >/dev/null 2>&1 &
-program_pid=$!
+start_installed
 check "the installed program starts and shows its window" wait_for 150 picker_shown
+
+echo "== an update over the running program"
+sleep 1
+set +e
+wine "$installer" /S
+status=$?
+set -e
+check "the update ends with 0 ($status)" test "$status" = 0
+check "the running copy was closed" program_ends_within 50
+check "with status 0 ($ended_status)" ended_with_0
 stop_program
+check "the program is in place" test -f "$installed/pickora.exe" -a -f "$installed/platforms/qwindows.dll"
+start_installed
+check "the new copy starts and shows its window" wait_for 150 picker_shown
+installed_run_value() {
+  wine reg query "$run_key" /v pickora 2>/dev/null | tr -d '\r' | grep -qF "$(winepath -w "$installed/pickora.exe")"
+}
+check "and starts at login" wait_for 100 installed_run_value
+
+echo "== the silent uninstall, with the program running"
+sleep 1
 uninstaller=$(wine reg query "$uninstall_key" /v QuietUninstallString 2>/dev/null | tr -d '\r' |
   sed -n 's/.*REG_SZ *"\(.*\)" \/S$/\1/p')
 wine "$uninstaller" /S || true
 uninstalled() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
-check "the silent uninstall takes the entry away" wait_for 300 uninstalled
-check "and leaves no program file" bash -c "! { [[ -d '$installed' ]] && [[ -n \$(find '$installed' -type f) ]]; }"
+check "the silent uninstall takes the Apps & features entry away" wait_for 300 uninstalled
+check "the running copy was closed" program_ends_within 50
+check "with status 0 ($ended_status)" ended_with_0
+stop_program
+check "no program file is left" bash -c "! { [[ -d '$installed' ]] && [[ -n \$(find '$installed' -type f) ]]; }"
+check "the Start-menu shortcut is gone" test ! -e "$shortcut"
 check "the Run value is gone" bash -c "! wine reg query '$run_key' /v pickora >/dev/null 2>&1"
 check "the settings stay" test -d "$settings"
 

@@ -47,6 +47,15 @@ constexpr wchar_t kViewClass[] = L"PickoraStubEngineView";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr LRESULT kClaimedResult = 4242;
 
+// As in the real engine: the release of the last engine while the loop runs ends the loop.
+int gEngines = 0;
+bool gLooping = false;
+
+void releaseEngine(PickoraEngineState* engine) {
+    delete engine;
+    if (--gEngines == 0 && gLooping) ::PostQuitMessage(0);
+}
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -110,23 +119,26 @@ PickoraEngineRef PickoraEngineCreate(const PickoraEngineProject* project) {
     for (int i = 0; i < project->entry_argc; ++i)
         logLine("Argument " + std::to_string(i) + "=" + std::string(project->entry_argv[i]));
     if (environment("PICKORA_STUB_ENGINE_FAIL") == "engine") return nullptr;
+    ++gEngines;
     return new PickoraEngineState;
 }
 
 // The loop a toolkit's own would be: every message of the thread, until the quit message.
 int PickoraEngineRunMessageLoop(void) {
     MSG message;
+    gLooping = true;
     // GetMessage answers -1 on an error; that ends the loop like the quit message.
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
+    gLooping = false;
     return message.message == WM_QUIT ? static_cast<int>(message.wParam) : EXIT_FAILURE;
 }
 
 bool PickoraEngineDestroy(PickoraEngineRef engine) {
     logLine("EngineDestroy");
-    delete engine;
+    releaseEngine(engine);
     return true;
 }
 
@@ -155,7 +167,7 @@ void PickoraEngineResyncOutputStreams(void) {
 PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, PickoraEngineRef engine) {
     logLine("ViewControllerCreate " + std::to_string(width) + "x" + std::to_string(height));
     if (environment("PICKORA_STUB_ENGINE_FAIL") == "view") {
-        delete engine;
+        releaseEngine(engine);
         return nullptr;
     }
     static const ATOM viewClass = [] {
@@ -180,7 +192,7 @@ PickoraViewControllerRef PickoraViewControllerCreate(int width, int height, Pick
 void PickoraViewControllerDestroy(PickoraViewControllerRef controller) {
     logLine("ViewControllerDestroy");
     if (::IsWindow(controller->view.window)) ::DestroyWindow(controller->view.window);
-    delete controller->engine;
+    releaseEngine(controller->engine);
     delete controller;
 }
 
