@@ -2,16 +2,18 @@
 # The Windows product as a user meets it, run under Wine from its deployed folder (the one the zip
 # and the installer carry): the first start and its window, picks to the clipboard, the hot key
 # from another program, typing into that program, the settings' Run value, a second start, GIFs
-# from stand-in web services, closing it every way the system asks, and the installer's install,
-# update and uninstall with the program running. Reads the results from the X side (xclip, xdotool), from the
-# registry with Wine's own tool and from Notepad with the probe.
-#   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS INSTALLER
+# from stand-in web services, closing it every way the system asks, what a screen reader's UI
+# Automation client is answered, and the installer's install, update and uninstall with the program
+# running. Reads the results from the X side (xclip, xdotool), from the registry with Wine's own
+# tool, from Notepad with the probe and from the program with the accessibility client.
+#   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS INSTALLER ACCESSIBILITY_CLIENT
 # Needs WINEPREFIX and DISPLAY (scripts/test-windows.sh sets them up).
 set -euo pipefail
 bundle=$1
 probe=$2
 artifacts=$3
 installer=$4
+client=$5
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 pids=()
@@ -53,10 +55,21 @@ run_program() { # run_program <exe> [arguments...]: in the background, its proce
   program_pid=$!
 }
 start_program() { run_program "$bundle/pickora.exe" "$@"; }
-# The started "wine" is a launcher: the Windows process is found by its name.
-program_gone() { ! pgrep -f '[p]ickora\.exe' >/dev/null; }
+# The started "wine" is a launcher: the Windows process is found by its name, and by the prefix
+# it runs in, so that a run on another prefix of the same machine keeps its own program.
+programs() {
+  local pid
+  for pid in $(pgrep -f '[p]ickora\.exe'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+program_running() { [[ -n $(programs) ]]; }
+program_gone() { ! program_running; }
 stop_program() {
-  pkill -f '[p]ickora\.exe' || true
+  local pids
+  pids=$(programs)
+  [[ -z $pids ]] || kill $pids 2>/dev/null || true
   if [[ -n $program_pid ]]; then wait "$program_pid" 2>/dev/null || true; fi
   program_pid=
   wait_for 50 program_gone || true
@@ -67,7 +80,7 @@ stop_program() {
 ended_status=
 program_ticks() { # the processor time its processes have taken, in clock ticks
   local pid total=0
-  for pid in $(pgrep -f '[p]ickora\.exe'); do
+  for pid in $(programs); do
     total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)))
   done
   echo "$total"
@@ -272,6 +285,29 @@ for way in "alt_f4:Alt+F4" "wm_close:WM_CLOSE, as the installer sends it" "loggi
 done
 start_program
 check "a start after them shows the window" wait_for 150 picker_shown
+stop_program
+
+echo "== a screen reader's questions (UI Automation)"
+rm -rf "$settings"
+start_program
+wait_for 150 picker_shown || true
+wait_for 30 active_is_picker || true
+# Wine 8 answers UI Automation for the element the program hands over for its window (the view's
+# root) and its properties; a walk into its children makes Wine's provider thread wait on the
+# program's own thread while that thread waits on it, and the program freezes. So only the root is
+# asked for here; the names inside (the search field, the tabs, the cells) are checked in-process
+# on Linux, and through an outside client only a real Windows shows them.
+root=$(timeout 30 wine "$client" tree 1 2>/dev/null | tr -d '\r' || true)
+check "UI Automation finds the view's window, named and focused ($root)" \
+  grep -qE '^window "[^"]+" focused$' <<<"$root"
+# An older client's question (OBJID_CLIENT) goes to the same window; Wine's proxy may answer none.
+timeout 30 wine "$client" msaa >/dev/null 2>&1 || true
+check "the program outlives the questions" program_running
+clear_clipboard
+xdotool type --delay 40 pizza
+sleep 0.6
+xdotool key Down Return
+check "and a pick still reaches the clipboard" wait_for 50 clipboard_is "$pizza"
 stop_program
 
 echo "== the installer"
