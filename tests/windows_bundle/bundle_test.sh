@@ -184,8 +184,9 @@ import -window root "$artifacts/windows-settings.png"
 xdotool key Down Return
 run_value_gone() { ! wine reg query "$run_key" /v pickora >/dev/null 2>&1; }
 check "switching start at login off removes the Run value" wait_for 50 run_value_gone
-# The focus has moved on to the next row.
-xdotool key Up Return
+# The keyboard stays on the switch, which takes a press again once the change is read back.
+sleep 0.5
+xdotool key Return
 run_value_back() { wine reg query "$run_key" /v pickora >/dev/null 2>&1; }
 check "switching it on writes it again" wait_for 50 run_value_back
 
