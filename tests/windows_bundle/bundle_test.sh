@@ -6,7 +6,7 @@
 # Automation client is answered, and the installer's install, update and uninstall with the program
 # running. Reads the results from the X side (xclip, xdotool), from the registry with Wine's own
 # tool, from Notepad with the probe and from the program with the accessibility client.
-#   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS INSTALLER ACCESSIBILITY_CLIENT
+#   bundle_test.sh DEPLOYED_FOLDER PROBE ARTIFACTS INSTALLER ACCESSIBILITY_CLIENT ACCESSIBILITY_PROBE
 # Needs WINEPREFIX and DISPLAY (scripts/test-windows.sh sets them up).
 set -euo pipefail
 bundle=$1
@@ -14,6 +14,7 @@ probe=$2
 artifacts=$3
 installer=$4
 client=$5
+a11y_probe=$6
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 pids=()
@@ -309,6 +310,16 @@ xdotool type --delay 40 pizza
 sleep 0.6
 xdotool key Down Return
 check "and a pick still reaches the clipboard" wait_for 50 clipboard_is "$pizza"
+stop_program
+# The names inside, asked in-process on the same platform, with the product's own DLLs.
+asked_in_process() {
+  local status=0 deployed
+  deployed=$(winepath -w "$bundle")
+  WINEPATH="$deployed" timeout 60 wine "$a11y_probe" "$deployed" 2>>"$program_log" >"$work/a11y.txt" || status=$?
+  tr -d '\r' <"$work/a11y.txt" | sed 's/^/  /'
+  return "$status"
+}
+check "the tab list, the search field's name and the named cells, asked in-process" asked_in_process
 stop_program
 
 echo "== the installer"
