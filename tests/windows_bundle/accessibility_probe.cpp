@@ -24,7 +24,7 @@ int failures = 0;
 
 void check(bool holds, const char* what, const QString& seen = {}) {
     std::printf("%s: %s%s\n", holds ? "ok" : "FAILED", what,
-                seen.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1)").arg(seen)));
+                seen.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" (%1)").arg(seen)));
     if (!holds) ++failures;
 }
 
