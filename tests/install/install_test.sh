@@ -27,7 +27,7 @@ check_cli() {
 check_tree() {
   local prefix=$1
   local bundle=$prefix/lib/pickora
-  for f in "$bundle/pickora" "$bundle/lib/libpickora_engine.so" "$bundle/data/app.so" \
+  for f in "$bundle/pickora" "$bundle/README.txt" "$bundle/lib/libpickora_engine.so" "$bundle/data/app.so" \
     "$bundle/data/pickora_assets/assets/logo.png" "$bundle/data/pickora_assets/assets/twemoji/1f355.png" \
     "$bundle/data/pickora_assets/assets/tenor.png" "$bundle/data/pickora_assets/assets/giphy.png" \
     "$prefix/share/applications/pickora.desktop" "$prefix/share/icons/hicolor/scalable/apps/pickora.svg" \

@@ -15,6 +15,7 @@
 #include "ui/tabs/notice_queue.h"
 #include "ui/tabs/waypoint.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -398,6 +399,9 @@ TEST_F(GifTabTest, WithoutKeysTheTabSaysSoAndAsksNothing) {
     ASSERT_NE(tab->keyNotice(), nullptr);
     EXPECT_TRUE(tab->keyNotice()->isVisible());
     EXPECT_EQ(tab->keyNotice()->text(), "GIF search needs a Tenor or Giphy key; see the README");
+    // Which read-me: the one beside the program.
+    EXPECT_EQ(QDir::fromNativeSeparators(tab->keyNotice()->toolTip()),
+              QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("README.txt")));
     EXPECT_FALSE(tab->animating());
     EXPECT_TRUE(services.server().requests().isEmpty());
 }

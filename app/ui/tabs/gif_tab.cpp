@@ -16,6 +16,8 @@
 #include "ui/tabs/waypoint.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,6 +139,11 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
         keyNotice_->setFont(textFont(13));
         keyNotice_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         keyNotice_->setWordWrap(true);
+        // The read-me ships beside the program: where to find it, for the eye and the ear.
+        const QString readme =
+            QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).filePath("README.txt"));
+        keyNotice_->setToolTip(readme);
+        keyNotice_->setAccessibleDescription(readme);
         setAnnouncement(keyNotice_);
         layout->addWidget(keyNotice_, 1);
     }
