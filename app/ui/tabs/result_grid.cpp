@@ -89,7 +89,7 @@ void ResultGrid::modelReset() {
 
 // An empty grid is no stop for Tab.
 void ResultGrid::updateFocusPolicy() {
-    setFocusPolicy(count_ && painter_->isPickable(0) ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(isPickable(0) ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 // The nearest cell at or before `index` that can take the focus; -1 when there is none.
@@ -221,7 +221,7 @@ void ResultGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void ResultGrid::pick(int index) {
-    if (index < 0 || index >= count_ || !painter_->isPickable(index)) return;
+    if (!isPickable(index)) return;
     current_ = index;
     emit picked(index);
 }
@@ -375,7 +375,7 @@ QString ResultGrid::tooltip(int index) const {
 
 bool ResultGrid::focusNextPrevChild(bool next) {
     if (tabBetweenCells_ && hasFocus()) {
-        if (next && current_ + 1 < count_ && painter_->isPickable(current_ + 1)) {
+        if (next && isPickable(current_ + 1)) {
             focusCell(current_ + 1);
             return true;
         }
