@@ -67,6 +67,11 @@ class PagedQueryBase : public QObject {
     // Whether the latest page asked for failed after every attempt (the service could not be
     // reached, or refused), and nothing is being fetched now. A later answer clears it.
     bool failed() const { return failed_ && fetching_ == 0; }
+    // The failure of the latest page that failed after every attempt; null while none has.
+    std::exception_ptr lastFailure() const { return failed_ ? lastFailure_ : nullptr; }
+    // The tag of the latest operation started (0 before the first): the answers of operations
+    // started after a moment are those whose tag is above the tag of that moment.
+    quint64 lastTag() const { return lastTag_; }
 
   signals:
     // Any change of state: an operation started, a page or an error arrived.
@@ -81,6 +86,7 @@ class PagedQueryBase : public QObject {
     QSet<QObject*> watchers_;
     int fetching_ = 0;
     bool failed_ = false;
+    std::exception_ptr lastFailure_;
     bool starting_ = false; // an operation is being started: further starts do nothing
     quint64 lastTag_ = 0;
 };
@@ -107,22 +113,25 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
         std::optional<Data> data;
         std::exception_ptr error;
         std::chrono::milliseconds updatedAt{0};
-        bool fetched = false; // has had an answer or a recorded failure
+        bool fetched = false;   // has had an answer or a recorded failure
+        quint64 answeredBy = 0; // the tag of the operation whose answer `data` is
     };
 
     PagedQuery(QString key, Pos first, Recorded recorded, bool fetchesOnOwn, const QuerySettings& settings,
                QObject* parent = nullptr)
         : PagedQueryBase(std::move(key), fetchesOnOwn, settings, parent), recorded_(std::move(recorded)) {
-        entries_.push_back(Entry{std::move(first), std::nullopt, nullptr, settings_.clock(), false});
+        entries_.push_back(Entry{std::move(first), std::nullopt, nullptr, settings_.clock(), false, 0});
     }
 
     const std::vector<Entry>& entries() const { return entries_; }
 
-    // The data of the entries that have data, in entry order.
-    std::vector<const Data*> pages() const {
+    // The data of the entries that have data, in entry order; with `since`, only the answers of
+    // operations started after the moment whose `lastTag()` it is (a search for a new text keeps
+    // the old text's pages until each is answered again).
+    std::vector<const Data*> pages(quint64 since = 0) const {
         std::vector<const Data*> out;
         for (const auto& e : entries_)
-            if (e.data) out.push_back(&*e.data);
+            if (e.data && e.answeredBy > since) out.push_back(&*e.data);
         return out;
     }
 
@@ -205,7 +214,7 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
         auto it = std::find_if(entries_.begin(), entries_.end(),
                                [&](const Entry& e) { return e.position == position; });
         Entry entry =
-            it == entries_.end() ? Entry{position, std::nullopt, nullptr, {}, false} : std::move(*it);
+            it == entries_.end() ? Entry{position, std::nullopt, nullptr, {}, false, 0} : std::move(*it);
         if (it != entries_.end()) entries_.erase(it);
         entries_.push_back(std::move(entry));
         return entries_.back();
@@ -237,6 +246,7 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
                 e.error = nullptr;
                 e.updatedAt = settings_.clock();
                 e.fetched = true;
+                e.answeredBy = tag;
                 emit changed();
                 co_return;
             }
@@ -244,7 +254,10 @@ template <class Data, class Pos> class PagedQuery : public PagedQueryBase {
             if (!recorded && settings_.reportError) settings_.reportError(key_, error);
             if (!current || attempt >= settings_.attempts) {
                 finish(position);
-                if (current) failed_ = true;
+                if (current) {
+                    failed_ = true;
+                    lastFailure_ = error;
+                }
                 if (current && recorded) {
                     Entry& e = entryFor(position);
                     e.error = error;

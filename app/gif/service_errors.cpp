@@ -35,6 +35,23 @@ QStringList keyForms(const QString& key) {
 
 } // namespace
 
+ServiceFailure serviceFailure(const std::exception_ptr& error) {
+    const auto byStatus = [](int status) {
+        return status == 401 || status == 403 ? ServiceFailure::refused : ServiceFailure::failed;
+    };
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const TransportError&) {
+        return ServiceFailure::unreachable;
+    } catch (const TenorException& e) {
+        return byStatus(e.statusCode());
+    } catch (const GiphyClientError& e) {
+        return byStatus(e.statusCode());
+    } catch (...) {
+    }
+    return ServiceFailure::failed;
+}
+
 QString redactKeys(QString text, const QString& key) {
     // The exact key first, in all its forms: a key holding '&', '#' or '/' would otherwise end the
     // parameter pattern early and leave its tail in the text.

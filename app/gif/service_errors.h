@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 class QNetworkReply;
@@ -62,6 +63,12 @@ class FormatError : public std::runtime_error {
   public:
     explicit FormatError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// How a request failed, as a user is told: the service could not be reached (no network, a failed
+// name lookup, the time-out), refused the request (401 or 403: the key), or failed otherwise (any
+// other status, an answer that is not the record it should be).
+enum class ServiceFailure { unreachable, refused, failed };
+ServiceFailure serviceFailure(const std::exception_ptr& error);
 
 // `text` with the value of every "key=" / "api_key=" query parameter, and every copy of `key`,
 // replaced by REDACTED.

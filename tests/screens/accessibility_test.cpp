@@ -124,15 +124,15 @@ TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo
     heard.clear();
     tab->searchField()->setText(QStringLiteral("qqqzzzxxq"));
     EXPECT_EQ(tab->grid()->count(), 0);
-    EXPECT_TRUE(tab->nothingFoundAnnouncement()->isVisible());
+    EXPECT_TRUE(tab->nothingFoundLine()->isVisible());
     auto alerts = heardOf(QAccessible::ObjectShow, QAccessible::Notification);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().name, QStringLiteral("No emoji found"));
     // Found again, the line goes; an empty search is no failed one.
     tab->searchField()->setText(QStringLiteral("pizza"));
-    EXPECT_FALSE(tab->nothingFoundAnnouncement()->isVisible());
+    EXPECT_FALSE(tab->nothingFoundLine()->isVisible());
     tab->searchField()->clear();
-    EXPECT_FALSE(tab->nothingFoundAnnouncement()->isVisible());
+    EXPECT_FALSE(tab->nothingFoundLine()->isVisible());
     // A pick (which hides the window here: no key is really held) says what it copied.
     heard.clear();
     QTest::keyClicks(tab->searchField(), QStringLiteral("pizza"));

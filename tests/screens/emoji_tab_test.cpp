@@ -192,7 +192,7 @@ TEST_F(EmojiTabTest, TypingReRanksAndOnlyChangesOfTheTextDo) {
     EXPECT_EQ(tab->grid()->currentIndex(), 0);
 }
 
-TEST_F(EmojiTabTest, QueryWithoutResultsShowsAnEmptyGridAndNoMessage) {
+TEST_F(EmojiTabTest, QueryWithoutResultsShowsAnEmptyGridAndSaysNothingWasFound) {
     Pickora pickora;
     showActive(pickora);
     EmojiTab* tab = shownTab<EmojiTab>(pickora);
@@ -202,8 +202,10 @@ TEST_F(EmojiTabTest, QueryWithoutResultsShowsAnEmptyGridAndNoMessage) {
     EXPECT_EQ(tab->grid()->count(), 0);
     EXPECT_TRUE(tab->results().empty());
     EXPECT_EQ(tab->grid()->currentIndex(), -1);
+    QStringList shownLines;
     for (const QLabel* label : tab->findChildren<QLabel*>())
-        EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
+        if (label->isVisible()) shownLines << label->text();
+    EXPECT_EQ(shownLines, QStringList{QStringLiteral("No emoji found")});
     EXPECT_EQ(int(pickora.findChildren<QLabel*>().size()), labelsBefore);
 
     const QImage grid = paintedImage(tab->grid()->viewport());

@@ -101,9 +101,11 @@ TEST_F(EmoticonTabTest, TypingRanksTheRows) {
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(tab->results()[i].emoticon, expected[i].emoticon);
     }
-    // The table flip is the last row's one emoticon; nothing found shows no message.
+    // The table flip is the last row's one emoticon; nothing found says so, and only that.
+    QStringList shownLines;
     for (const QLabel* label : tab->findChildren<QLabel*>())
-        EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
+        if (label->isVisible()) shownLines << label->text();
+    EXPECT_EQ(shownLines, QStringList{QStringLiteral("No emoticons found")});
     tab->searchField()->clear();
     QTest::keyClicks(tab->searchField(), QStringLiteral("table flip"));
     EXPECT_EQ(tab->results().front().emoticon, emoticonTable().back().emoticons.front());

@@ -21,9 +21,12 @@
 namespace pickora::testing {
 namespace {
 
-// The whole window rendered as the screen shows it (what lies on top included), over black.
+// The whole window rendered as the screen shows it (what lies on top included), over black, in the
+// screen's pixels: at 200 % a ring is judged by what a dense screen shows.
 QImage shot(QWidget* window) {
-    QImage image(window->size(), QImage::Format_RGB32);
+    const qreal ratio = window->devicePixelRatioF();
+    QImage image(window->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
     QPainter painter(&image);
     window->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -35,14 +38,18 @@ bool isAccent(QRgb pixel, const QColor& accent) {
            std::abs(qBlue(pixel) - accent.blue()) <= 6;
 }
 
-// Accent pixels in the band along each side of a rectangle, from 6 pixels inside (a ring that
-// would fall outside the window lies within its control) to 4 outside: top, bottom, left, right.
-std::array<int, 4> accentAround(const QImage& image, const QRect& r, const QColor& accent) {
+// Accent pixels in the band along each side of a rectangle (in logical pixels), from 6 pixels
+// inside (a ring that would fall outside the window lies within its control) to 4 outside: top,
+// bottom, left, right.
+std::array<int, 4> accentAround(const QImage& image, const QRect& logical, const QColor& accent) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect r(QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toRect());
+    const int inside = int(6 * ratio), outside = int(4 * ratio);
     std::array<int, 4> sides{};
     const auto count = [&](int side, int x, int y) {
         if (image.rect().contains(x, y) && isAccent(image.pixel(x, y), accent)) ++sides[size_t(side)];
     };
-    for (int d = -6; d <= 4; ++d) {
+    for (int d = -inside; d <= outside; ++d) {
         for (int x = r.left(); x <= r.right(); ++x) {
             count(0, x, r.top() - d);
             count(1, x, r.bottom() + d);
@@ -134,6 +141,10 @@ class FocusRingTest : public ScreenTest {
 TEST_F(FocusRingTest, EveryControlOfTheMainPageShowsTheAccentRing) {
     Pickora pickora;
     showActive(pickora);
+    // Run again at 200 %: the rings are judged in the dense screen's own pixels.
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        EXPECT_EQ(pickora.devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
     ASSERT_NE(pickora.focusWidget(), nullptr);
     const QStringList met = expectRingsAlongTheTabChain(
         &pickora, pickora.focusWidget(), "focus_ring_close_button.png", QStringLiteral("closeButton"));

@@ -69,14 +69,15 @@ class GifServices {
     }
 
     QByteArray gif = fixture("tiny.gif");
-    // A service that fails every request while set.
+    // A service that fails every request while set, with this status.
     bool tenorDown = false, giphyDown = false;
+    int downStatus = 503;
 
   private:
     FakeHttpServer::Response answer(const FakeHttpServer::Request& r) {
         if (r.path.startsWith("/media/")) return {200, gif, "image/gif"};
         if ((tenorDown && r.path.startsWith("/v2/")) || (giphyDown && r.path.startsWith("/v1/")))
-            return {503, "{}"};
+            return {downStatus, "{}"};
         if (r.path == "/v2/featured" || r.path == "/v2/search") {
             const QString text = r.path == "/v2/search" ? r.parameter("q") : QString();
             const QString pos = r.parameter("pos");
@@ -130,10 +131,15 @@ class GifTabTest : public ScreenTest {
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         // The root's part: the query client beneath it, and the action that hides the window.
+        freshQueries();
+        new CloseWindowAction(&window);
+    }
+    // The root's query client anew, so that a case meets none of an earlier one's pages.
+    void freshQueries() {
+        delete window.findChild<QueryClient*>(QString(), Qt::FindDirectChildrenOnly);
         QuerySettings settings;
         settings.delay = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
         new QueryClient(settings, &window);
-        new CloseWindowAction(&window);
     }
     void TearDown() override {
         delete tab;
@@ -465,6 +471,95 @@ TEST_F(GifTabTest, ASearchOneServiceFailsSaysSoBesideTheOthersResults) {
     ASSERT_TRUE(
         waitUntil([&] { return shown() == services.tenorPage("cat", 0) + services.giphyPage("cat", 0); }));
     EXPECT_FALSE(tab->failureLine(GifService::tenor)->isVisible());
+}
+
+// Every search ends in its own results, a line saying nothing was found, or a failure line: never in
+// another text's results, placeholders or a spinner that promise what will not come.
+TEST_F(GifTabTest, EverySearchEndsInItsResultsNothingFoundOrAFailureNeverInAnotherTextsResults) {
+    struct Case {
+        const char* name;
+        bool tenorDown, giphyDown;
+        const char* text;
+        bool nothingFound, tenorLine, giphyLine;
+    };
+    const Case cases[] = {
+        {"found nothing", false, false, "nothing", true, false, false},
+        {"both failed", true, true, "dog", false, true, true},
+        {"one failed, the other found nothing", true, false, "nothing", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.tenorDown = services.giphyDown = false;
+        freshQueries();
+        open();
+        const QStringList featured = services.tenorPage("", 0) + services.giphyPage("", 0);
+        ASSERT_TRUE(waitUntil([&] { return shown() == featured; }));
+        // "cat", two pages of it, then the field cleared: the search queries still hold cat.
+        type(QStringLiteral("cat"));
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return shown().size() == 20 && tab->results()->search(); }));
+        scrollToEnd();
+        ASSERT_TRUE(waitUntil([&] { return shown().size() == 40; }));
+        tab->searchField()->clear();
+        settle();
+        ASSERT_EQ(shown(), featured);
+
+        services.tenorDown = c.tenorDown;
+        services.giphyDown = c.giphyDown;
+        type(QString::fromLatin1(c.text));
+        settle();
+        bool sawCat = false;
+        ASSERT_TRUE(waitUntil([&] {
+            sawCat = sawCat || !shown().filter(QStringLiteral("-cat-")).isEmpty();
+            return tab->nothingFoundLine()->isVisible() || tab->failureLine(GifService::tenor)->isVisible() ||
+                   tab->failureLine(GifService::giphy)->isVisible();
+        }));
+        QTest::qWait(100);
+        EXPECT_FALSE(sawCat || !shown().filter(QStringLiteral("-cat-")).isEmpty())
+            << "cat under another text";
+        EXPECT_EQ(tab->nothingFoundLine()->isVisible(), c.nothingFound);
+        EXPECT_EQ(tab->failureLine(GifService::tenor)->isVisible(), c.tenorLine);
+        EXPECT_EQ(tab->failureLine(GifService::giphy)->isVisible(), c.giphyLine);
+        EXPECT_FALSE(tab->results()->loading());
+        if (c.nothingFound) {
+            EXPECT_EQ(tab->nothingFoundLine()->text(),
+                      QStringLiteral("No GIFs found for \u201cnothing\u201d; here are featured ones"));
+            EXPECT_EQ(shown(), featured);
+        } else {
+            EXPECT_EQ(tab->results()->rowCount(), 0) << "nothing shows where a search failed";
+            EXPECT_TRUE(waitUntil([&] { return !tab->animating(); })) << "no spinner turns for ever";
+        }
+        delete tab;
+        tab = nullptr;
+    }
+}
+
+// The line tells why a service gave nothing, and never shows its key.
+TEST_F(GifTabTest, AFailureLineSaysWhetherTheServiceWasUnreachableRefusedTheKeyOrFailed) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString deadBase = QStringLiteral("http://127.0.0.1:%1/v2").arg(closed.serverPort());
+    closed.close();
+    TenorClient unreachable{QStringLiteral("tk"), QUrl(deadBase), manager};
+    struct Case {
+        int status; // 0: nothing listens
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{0, "Tenor could not be reached \u2014"}, Case{401, "Tenor refused the key \u2014"},
+          Case{403, "Tenor refused the key \u2014"}, Case{500, "Tenor failed to answer \u2014"}}) {
+        SCOPED_TRACE(c.status);
+        services.tenorDown = c.status != 0;
+        services.downStatus = c.status;
+        freshQueries();
+        open(true, c.status == 0 ? &unreachable : nullptr);
+        ASSERT_TRUE(waitUntil([&] { return tab->failureLine(GifService::tenor)->isVisible(); }));
+        const QString line = tab->failureLine(GifService::tenor)->findChild<QLabel*>()->text();
+        EXPECT_EQ(line, QString::fromUtf8(c.line));
+        EXPECT_FALSE(line.contains(QStringLiteral("tk")));
+        delete tab;
+        tab = nullptr;
+    }
 }
 
 TEST_F(GifTabTest, AHiddenTabPlaysNothingAndRepaintsNothing) {

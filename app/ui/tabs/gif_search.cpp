@@ -14,23 +14,28 @@ namespace pickora {
 
 namespace {
 
-QStringList tenorAddresses(const TenorQuery& query) {
+QStringList tenorAddresses(const TenorQuery& query, quint64 since = 0) {
     QStringList out;
-    for (const TenorResponsePage* page : query.pages())
+    for (const TenorResponsePage* page : query.pages(since))
         for (const TenorGif& gif : page->results)
             if (auto address = tenorGifAddress(gif)) out.push_back(*address);
     return out;
 }
 
-QStringList giphyAddresses(const GiphyQuery& query) {
+QStringList giphyAddresses(const GiphyQuery& query, quint64 since = 0) {
     QStringList out;
-    for (const GiphyCollection* page : query.pages()) {
+    for (const GiphyCollection* page : query.pages(since)) {
         if (!page->data) continue;
         for (const auto& entry : *page->data)
             if (entry)
                 if (auto address = giphyGifAddress(*entry)) out.push_back(*address);
     }
     return out;
+}
+
+std::optional<ServiceFailure> failureOf(const PagedQueryBase& query) {
+    if (!query.failed()) return std::nullopt;
+    return serviceFailure(query.lastFailure());
 }
 
 } // namespace
@@ -61,37 +66,58 @@ void GifSearch::build() {
          std::initializer_list<PagedQueryBase*>{tenorSearch_, tenorGet_, giphySearch_, giphyGet_})
         connect(query, &PagedQueryBase::changed, this, &GifSearch::scheduleBuild, Qt::UniqueConnection);
 
-    const QStringList searchTenor = tenorAddresses(*tenorSearch_);
-    const QStringList searchGiphy = giphyAddresses(*giphySearch_);
-    const bool search = !text.isEmpty() && !(searchTenor.isEmpty() && searchGiphy.isEmpty());
-    const bool hasData = search ? tenorSearch_->hasData() || giphySearch_->hasData()
-                                : tenorGet_->hasData() || giphyGet_->hasData();
-    // A service that cannot be reached says so in its own line; the other's results still show.
-    const bool searching = !text.isEmpty();
-    tenorFailed_ = (searching && tenorSearch_->failed()) || (!search && tenorGet_->failed());
-    giphyFailed_ = (searching && giphySearch_->failed()) || (!search && giphyGet_->failed());
-    const bool bothFailed = search ? tenorSearch_->failed() && giphySearch_->failed()
-                                   : tenorGet_->failed() && giphyGet_->failed();
-    if (!hasData && bothFailed)
-        results_->showNothing(); // nothing is coming: no placeholders
-    else if (!hasData)
-        results_->showPlaceholders();
-    else if (search)
-        results_->showTiles(searchTenor, searchGiphy, true);
-    else
-        results_->showTiles(tenorAddresses(*tenorGet_), giphyAddresses(*giphyGet_), false);
-
     if (text != builtText_) {
         builtText_ = text;
+        // The search queries keep the last text's pages until each is asked again: only the
+        // answers to what is asked from now on are this text's.
+        tenorSince_ = tenorSearch_->lastTag();
+        giphySince_ = giphySearch_->lastTag();
         // A new text: back to the top once this frame is out, then every page of both searches
         // again for it. An empty text just shows the featured list.
-        if (!text.isEmpty()) {
+        restartPending_ = !text.isEmpty();
+        if (restartPending_) {
             QTimer::singleShot(0, this, [this] {
+                restartPending_ = false;
                 emit restarting();
                 giphySearch_->refreshAll();
                 tenorSearch_->refreshAll();
             });
         }
+    }
+
+    const bool searching = !text.isEmpty();
+    const QStringList searchTenor = searching ? tenorAddresses(*tenorSearch_, tenorSince_) : QStringList();
+    const QStringList searchGiphy = searching ? giphyAddresses(*giphySearch_, giphySince_) : QStringList();
+    const bool found = !(searchTenor.isEmpty() && searchGiphy.isEmpty());
+    // Both services have answered the text, or given up on it.
+    const bool settled =
+        searching && !restartPending_ && tenorSearch_->fetching() == 0 && giphySearch_->fetching() == 0;
+    const auto tenorSearchFailure = searching ? failureOf(*tenorSearch_) : std::nullopt;
+    const auto giphySearchFailure = searching ? failureOf(*giphySearch_) : std::nullopt;
+    const bool searchFailed = tenorSearchFailure || giphySearchFailure;
+    nothingFound_ = settled && !found && !searchFailed;
+    // The featured list shows while the text is empty and after a search that found nothing.
+    const bool featured = !searching || nothingFound_;
+
+    // A service that cannot be had says so in its own line; the other's results still show.
+    tenorFailure_ = tenorSearchFailure ? tenorSearchFailure : featured ? failureOf(*tenorGet_) : std::nullopt;
+    giphyFailure_ = giphySearchFailure ? giphySearchFailure : featured ? failureOf(*giphyGet_) : std::nullopt;
+
+    if (searching && found) {
+        results_->showTiles(searchTenor, searchGiphy, true);
+    } else if (searching && !settled) {
+        // Until the text's answers come, the grid keeps what it shows (the last results, or the
+        // featured list).
+    } else if (!featured) {
+        results_->showNothing(); // the search failed: no other text's results, nothing coming
+    } else {
+        const bool hasData = tenorGet_->hasData() || giphyGet_->hasData();
+        if (!hasData && tenorGet_->failed() && giphyGet_->failed())
+            results_->showNothing(); // nothing is coming: no placeholders
+        else if (!hasData)
+            results_->showPlaceholders();
+        else
+            results_->showTiles(tenorAddresses(*tenorGet_), giphyAddresses(*giphyGet_), false);
     }
     emit built();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "gif/query_client.h"
+#include "gif/service_errors.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 namespace pickora {
 
@@ -49,10 +52,16 @@ class GifSearch : public QObject {
     void loadNextPages();
 
     // Whether the service's part could not be had at the last build: its query for the search
-    // text (or, while the text is empty or found nothing, its featured query) failed.
-    bool failed(GifService service) const {
-        return service == GifService::tenor ? tenorFailed_ : giphyFailed_;
+    // text (or, while the featured list shows, its featured query) failed; and how.
+    bool failed(GifService service) const { return bool(failure(service)); }
+    std::optional<ServiceFailure> failure(GifService service) const {
+        return service == GifService::tenor ? tenorFailure_ : giphyFailure_;
     }
+    // Whether both services have answered the committed text, neither failing, with no result
+    // (the featured list shows instead).
+    bool nothingFound() const { return nothingFound_; }
+    // The committed text of the last build.
+    const QString& text() const { return builtText_; }
     // Fetches the failed queries of the service again.
     void retry(GifService service);
 
@@ -74,9 +83,12 @@ class GifSearch : public QObject {
     TenorQuery* tenorGet_ = nullptr;
     GiphyQuery* giphySearch_ = nullptr;
     GiphyQuery* giphyGet_ = nullptr;
-    bool tenorFailed_ = false;
-    bool giphyFailed_ = false;
+    std::optional<ServiceFailure> tenorFailure_, giphyFailure_;
+    bool nothingFound_ = false;
     QString builtText_;
+    // The search queries' tags when the text last changed: only later answers are this text's.
+    quint64 tenorSince_ = 0, giphySince_ = 0;
+    bool restartPending_ = false; // the refresh for a new text is yet to start
     bool buildPending_ = false;
 };
 

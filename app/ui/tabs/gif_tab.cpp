@@ -103,8 +103,7 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
     connect(text_, &DebouncedText::committed, queries_, &GifSearch::build);
     connect(queries_, &GifSearch::built, this, [this] {
         waypoint_->setPresent(!results_->loading() && results_->rowCount() > 0);
-        if (tenorFailure_.line) tenorFailure_.line->setVisible(queries_->failed(GifService::tenor));
-        if (giphyFailure_.line) giphyFailure_.line->setVisible(queries_->failed(GifService::giphy));
+        showSearchState();
         followView();
     });
     connect(queries_, &GifSearch::restarting, this, [this] { grid_->verticalScrollBar()->setValue(0); });
@@ -128,8 +127,18 @@ GifTab::GifTab(GifSources sources, QWidget* parent) : QWidget(parent), sources_(
     if (sources_.keyed) {
         tenorFailure_ = makeFailureLine(GifService::tenor, QStringLiteral("Tenor"));
         giphyFailure_ = makeFailureLine(GifService::giphy, QStringLiteral("Giphy"));
+        nothingFound_ = new QLabel(this);
+        nothingFound_->setObjectName(QStringLiteral("nothingFound"));
+        nothingFound_->setFont(textFont(13));
+        nothingFound_->setWordWrap(true);
+        QPalette quiet = nothingFound_->palette();
+        quiet.setColor(QPalette::WindowText, theme_.onSurfaceVariant);
+        nothingFound_->setPalette(quiet);
+        setAnnouncement(nothingFound_);
+        nothingFound_->hide();
         layout->addWidget(tenorFailure_.line);
         layout->addWidget(giphyFailure_.line);
+        layout->addWidget(nothingFound_);
         layout->addWidget(grid_, 1);
     } else {
         // No request can succeed: say so where the results would be, rather than wait for ever.
@@ -167,12 +176,12 @@ GifTab::FailureLine GifTab::makeFailureLine(GifService service, const QString& n
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* label = new QLabel(name + QStringLiteral(" could not be reached \u2014"), line);
+    auto* label = new QLabel(line);
     label->setFont(textFont(13));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, theme_.onSurfaceVariant);
     label->setPalette(palette);
-    auto* retry = new QPushButton(QStringLiteral("Retry"), line);
+    auto* retry = new QPushButton(tr("Retry"), line);
     retry->setObjectName(QStringLiteral("retry.") + name);
     retry->setFlat(true);
     retry->setFont(textFont(13));
@@ -184,10 +193,44 @@ GifTab::FailureLine GifTab::makeFailureLine(GifService service, const QString& n
     row->addWidget(label);
     row->addWidget(retry);
     row->addStretch(1);
-    // Heard as it appears, with the way to ask again.
-    setAnnouncement(line, label->text() + QLatin1Char(' ') + retry->text());
     line->hide();
-    return {line, retry};
+    return {line, label, retry, name};
+}
+
+QString GifTab::failureText(GifService service) const {
+    const FailureLine& line = failure(service);
+    switch (queries_->failure(service).value_or(ServiceFailure::unreachable)) {
+    case ServiceFailure::unreachable:
+        return tr("%1 could not be reached").arg(line.name);
+    case ServiceFailure::refused:
+        //: A GIF service answered 401 or 403: the key it was given is wrong or not allowed.
+        return tr("%1 refused the key").arg(line.name);
+    case ServiceFailure::failed:
+        return tr("%1 failed to answer").arg(line.name);
+    }
+    return {};
+}
+
+// The lines over the grid follow the last build: each service's failure, or a search that found
+// nothing. Each is heard as it appears, a failure with the way to ask again.
+void GifTab::showSearchState() {
+    for (GifService service : {GifService::tenor, GifService::giphy}) {
+        const FailureLine& line = failure(service);
+        if (!line.line) continue;
+        const bool failed = queries_->failed(service);
+        if (failed) {
+            const QString text = failureText(service);
+            line.label->setText(text + QStringLiteral(" \u2014"));
+            setAnnouncement(line.line, text + QLatin1Char(' ') + line.retry->text());
+        }
+        line.line->setVisible(failed);
+    }
+    if (nothingFound_) {
+        if (queries_->nothingFound())
+            nothingFound_->setText(
+                tr("No GIFs found for \u201c%1\u201d; here are featured ones").arg(queries_->text()));
+        nothingFound_->setVisible(queries_->nothingFound());
+    }
 }
 
 QWidget* GifTab::creditLine() {

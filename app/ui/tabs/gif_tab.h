@@ -49,8 +49,12 @@ class GifTab : public QWidget, protected CellPainter {
     Waypoint* waypoint() const { return waypoint_; }
     // The line shown instead of results when neither service has a key; null otherwise.
     QLabel* keyNotice() const { return keyNotice_; }
-    // The quiet line of a service that could not be reached, shown while it is so, and its retry.
+    // The quiet line of a service that could not be had, shown while it is so (saying whether it
+    // could not be reached, refused the key or failed), and its retry.
     QWidget* failureLine(GifService service) const { return failure(service).line; }
+    QString failureText(GifService service) const;
+    // The line of a search that found nothing, over the featured list that shows instead.
+    QLabel* nothingFoundLine() const { return nothingFound_; }
     QPushButton* retryButton(GifService service) const { return failure(service).retry; }
     // Whether something on screen moves now (placeholders, the spinner, a fade), so the tab
     // repaints on a timer.
@@ -72,12 +76,15 @@ class GifTab : public QWidget, protected CellPainter {
   private:
     struct FailureLine {
         QWidget* line = nullptr;
+        QLabel* label = nullptr;
         QPushButton* retry = nullptr;
+        QString name;
     };
     const FailureLine& failure(GifService service) const {
         return service == GifService::tenor ? tenorFailure_ : giphyFailure_;
     }
     FailureLine makeFailureLine(GifService service, const QString& name);
+    void showSearchState();
     void followView();
     void updateTicker();
     QWidget* creditLine();
@@ -95,6 +102,7 @@ class GifTab : public QWidget, protected CellPainter {
     DebouncedText* text_;
     QLabel* keyNotice_ = nullptr;
     FailureLine tenorFailure_, giphyFailure_;
+    QLabel* nothingFound_ = nullptr;
     GifSearch* queries_;
     bool shownOnce_ = false;
     QTimer ticker_;

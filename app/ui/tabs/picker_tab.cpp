@@ -62,8 +62,15 @@ PickerTab::PickerTab(ResultModel* results, ResultModel* recent, RecentList list,
     recentGrid_->setAccessibleName(tr("Recent"));
     layout->addWidget(recentGrid_);
 
-    nothingFound_ = makeAnnouncer(this);
+    // Where the results would be: a search that finds nothing says so, to the eye and the ear.
+    nothingFound_ = new QLabel(this);
     nothingFound_->setObjectName(QStringLiteral("nothingFound"));
+    nothingFound_->setFont(textFont(13));
+    nothingFound_->setWordWrap(true);
+    nothingFound_->setPalette(palette);
+    setAnnouncement(nothingFound_);
+    nothingFound_->hide();
+    layout->addWidget(nothingFound_);
 
     grid_ = new ResultGrid(maxCellExtent, results_, this, this);
     grid_->setTooltipOnLongPress(tooltipOnLongPress);
@@ -107,12 +114,10 @@ void PickerTab::setTexts(const QString& searchName, const QString& resultsName, 
     nothingFoundText_ = nothingFound;
 }
 
-// A search that finds nothing says so to a screen reader, which cannot see that the grid is empty.
 void PickerTab::updateNothingFound() {
-    if (results_->rowCount() == 0 && !search_->text().isEmpty())
-        announce(nothingFound_, nothingFoundText_);
-    else
-        nothingFound_->hide();
+    const bool nothing = results_->rowCount() == 0 && !search_->text().isEmpty();
+    if (nothing) nothingFound_->setText(nothingFoundText_);
+    nothingFound_->setVisible(nothing);
 }
 
 bool PickerTab::showsRecent() const {

@@ -40,9 +40,9 @@ class PickerTab : public QWidget, protected CellPainter {
     ResultGrid* recentGrid() const { return recentGrid_; }
     // Whether the recent row shows now.
     bool showsRecent() const;
-    // What tells a screen reader that a search found nothing; shown only then, and only to it: the
-    // eye sees the empty grid.
-    QWidget* nothingFoundAnnouncement() const { return nothingFound_; }
+    // The line that tells a search found nothing ("No emoji found"), shown only then; a screen
+    // reader hears it as it appears.
+    QLabel* nothingFoundLine() const { return nothingFound_; }
 
   protected:
     // What a screen reader calls the search field and the grid, and hears of a search without
@@ -79,7 +79,7 @@ class PickerTab : public QWidget, protected CellPainter {
     ResultGrid* grid_;
     std::unique_ptr<RecentCells> recentCells_;
     QLabel* recentTitle_;
-    QWidget* nothingFound_;
+    QLabel* nothingFound_;
     QString nothingFoundText_;
     ResultGrid* recentGrid_;
     Theme theme_;
