@@ -9,6 +9,7 @@
 #include <QCborMap>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,45 @@ TEST_F(StoreTest, UnreadableFileIsKeptAsideReportedAndTheStoreStartsEmpty) {
             EXPECT_EQ(await(store->get(QStringLiteral("shortcuts"))), QCborValue(1));
             EXPECT_EQ(readFile(QDir(folder.path()).filePath(aside.first())), c.bytes);
         }
+    }
+}
+
+// A file far larger than any store (2 GB of zeros, as a failing disk can leave) is kept aside at
+// once, unread; one just over the limit goes the same way; one at the limit is read and judged as
+// any other (here: zeros after the map).
+TEST_F(StoreTest, AFileLargerThanAStoreIsKeptAsideUnread) {
+    const QByteArray valid = QCborValue(QCborMap{{QStringLiteral("shortcuts"), 1}}).toCbor();
+    const struct {
+        const char* what;
+        qint64 size;
+    } cases[] = {
+        {"2 GB of zeros", Q_INT64_C(2) << 30},
+        {"one byte over the limit", CborStore::kMaxBytes + 1},
+        {"at the limit", CborStore::kMaxBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("pickora.config.cbor"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(valid);
+            ASSERT_TRUE(file.resize(c.size)); // sparse: the test writes no gigabytes
+        }
+        CborStoreEngine engine(std::make_shared<AppSupportDirectory>(QStringLiteral("pickora")));
+        engine.init(folder.path());
+        StderrCapture stderrText;
+        KeyValueStore* store = await(engine.open(QStringLiteral("pickora.config"), false));
+        EXPECT_FALSE(await(store->get(QStringLiteral("shortcuts"))).has_value());
+        const QString report = stderrText.text();
+        const QStringList aside = corruptCopies(folder.path(), QStringLiteral("pickora.config.cbor"));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(QFileInfo(QDir(folder.path()).filePath(aside.first())).size(), c.size);
+        EXPECT_EQ(report.count(QLatin1Char('\n')), 1) << report.toStdString();
+        EXPECT_EQ(report.contains(QStringLiteral("more than the %1").arg(CborStore::kMaxBytes)),
+                  c.size > CborStore::kMaxBytes)
+            << report.toStdString();
     }
 }
 

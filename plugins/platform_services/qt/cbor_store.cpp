@@ -60,8 +60,25 @@ void CborStore::load() {
         setAside(info.isFile() ? file.errorString() : QStringLiteral("it is not a file"));
         return;
     }
+    const auto tooLarge = [](qint64 size) {
+        return QStringLiteral("it holds %1 bytes, more than the %2 a store may hold")
+            .arg(size)
+            .arg(kMaxBytes);
+    };
+    if (info.size() > kMaxBytes) {
+        file.close();
+        setAside(tooLarge(info.size()));
+        return;
+    }
+    // Never more than the limit, even from a file that grows while it is read.
+    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes) {
+        file.close();
+        setAside(tooLarge(bytes.size()));
+        return;
+    }
     QString problem;
-    if (const auto values = decode(file.readAll(), problem))
+    if (const auto values = decode(bytes, problem))
         values_ = *values;
     else
         setAside(problem);

@@ -15,6 +15,10 @@ namespace pickora::plugins {
 // empty; when it cannot even be moved aside the store refuses writes rather than overwrite it.
 class CborStore final : public KeyValueStore {
   public:
+    // A store holds a few kilobytes. A file larger than this (zeros a failing disk left, a
+    // runaway copy) is kept aside unread, rather than read whole while the window waits.
+    static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+
     CborStore(QString path, bool lazy);
 
     QCoro::Task<std::optional<QCborValue>> get(QString key) override;
