@@ -68,9 +68,13 @@ int main(int argc, char** argv) {
     // login, it just ends.
     SingleInstance instance;
     if (!instance.claim()) {
-        if (std::find(arguments.begin(), arguments.end(), "--headless") == arguments.end())
-            instance.requestShow(startToken);
-        return 0;
+        if (std::find(arguments.begin(), arguments.end(), "--headless") != arguments.end()) return 0;
+        if (instance.requestShow(startToken)) return 0;
+        // Saying nothing and ending with 0 would look like a window that will not come back.
+        std::fputs("pickora: a running Pickora holds the lock but does not answer; end it (or wait for it) "
+                   "and start again\n",
+                   stderr);
+        return 1;
     }
 
     EngineProject project{"data/pickora_assets", "data/app.so", arguments};

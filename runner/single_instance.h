@@ -1,9 +1,15 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <deque>
+
+class QFileSystemWatcher;
+class QLocalSocket;
+class QSocketNotifier;
 
 // One running program per user and desktop. The first start holds a lock and listens on a local
 // socket in the user's runtime folder, reachable by this user only; a later start hands it a
@@ -11,6 +17,10 @@
 // The request may carry the desktop's activation token of the later start (Wayland's
 // XDG_ACTIVATION_TOKEN), with which the running program may take the focus: "show\n" or
 // "show <token>\n".
+//
+// The socket is this program's own for as long as it runs: it serves at most kMaxClients at
+// once (a new one drops the oldest, which has said nothing yet), an accept that finds no file
+// descriptor left waits a moment and tries again, and a socket file that goes away is made anew.
 class SingleInstance : public QObject {
     Q_OBJECT
   public:
@@ -33,15 +43,35 @@ class SingleInstance : public QObject {
     // characters, no spaces. Tokens are opaque; every desktop's fit.
     static bool isValidActivationToken(const QByteArray& token);
     static constexpr qsizetype kMaxActivationTokenSize = 1024;
+    // Far below any limit of open files: a start sends one line and goes.
+    static constexpr int kMaxClients = 32;
+
+    // The clients being served now.
+    int clientCount() const { return int(clients_.size()); }
 
   signals:
     // `activationToken` is empty when the later start had none (or an invalid one).
     void showRequested(const QByteArray& activationToken);
 
   private:
+    class ThrottledLine;
+    bool listen();
+    void stopListening();
+    void scheduleRetry();
     void accept();
+    void serve(QLocalSocket* socket);
 
     QString socketPath_;
     QLockFile* lock_ = nullptr;
-    QLocalServer server_;
+    // The diagnostics of what clients cause, each throttled.
+    ThrottledLine* tooLong_;
+    ThrottledLine* notShow_;
+    ThrottledLine* outOfFiles_;
+    int listener_ = -1;
+    quint64 socketInode_ = 0;
+    QSocketNotifier* incoming_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr; // tells when the socket file goes away
+    QTimer retry_;                          // accepting or listening again after a failure
+    int retryMs_ = 0;
+    std::deque<QLocalSocket*> clients_; // oldest first
 };

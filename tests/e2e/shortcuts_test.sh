@@ -131,6 +131,53 @@ second-start-shows-the-running-window)
   xdotool key ctrl+alt+period
   wait_window >/dev/null
   ;;
+many-idle-connections-and-a-stuck-program)
+  # At a common desktop limit of open files, 1,100 idle connections from a program of this user
+  # must not take the socket away: once they go, a second start still brings the window back.
+  start_desktop
+  start_program
+  id=$(wait_window)
+  prlimit --pid "$program" --nofile=1024:1024
+  first=$program
+  socket=$(find "$XDG_RUNTIME_DIR" -name 'pickora-*.socket' | head -n 1)
+  [[ -S "$socket" ]] || fail "no instance socket in $XDG_RUNTIME_DIR"
+  xdotool key Escape
+  wait_until_hidden
+  python3 - "$socket" <<'PY' || fail "the idle clients could not connect"
+import resource, socket, sys, time
+resource.setrlimit(resource.RLIMIT_NOFILE, (4096, 4096))
+held = []
+for _ in range(1100):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(2)
+    try:
+        s.connect(sys.argv[1])
+    except OSError:
+        pass
+    held.append(s)
+time.sleep(1)
+PY
+  [[ -S "$socket" ]] || fail "the socket went away after the idle clients"
+  bring_back second-start
+  wait_window >/dev/null
+  xdotool key Escape
+  wait_until_hidden
+  # A program that holds the lock but answers nothing (stopped here, its socket gone): a start
+  # says so and ends non-zero, instead of ending with 0 and showing nothing.
+  kill -STOP "$first"
+  rm -f "$socket"
+  start_program
+  wait_exit
+  [[ "$exit_status" != 0 ]] || fail "a start that reached no one ended with 0"
+  grep -q "does not answer" "$work/err.$starts.log" || fail "the start said: $(cat "$work/err.$starts.log")"
+  # Going on, the program makes its socket anew, and a start reaches it again.
+  kill -CONT "$first"
+  for _ in $(seq 60); do [[ -S "$socket" ]] && break; sleep 0.05; done
+  [[ -S "$socket" ]] || fail "the socket was not made anew"
+  program=$first
+  bring_back second-start
+  wait_window >/dev/null
+  ;;
 toolkit-options-reach-the-program)
   # Options the toolkit knows (here one that would take the next argument as a window title) are
   # not the toolkit's: unknown to the program, they are refused without a word to the running one;

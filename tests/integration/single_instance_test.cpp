@@ -11,9 +11,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -119,6 +125,108 @@ TEST_F(SingleInstanceTest, TheActivationTokenOfASecondStartIsHandedOn) {
     QTest::qWait(200);
     EXPECT_EQ(shows.count(), 1);
     EXPECT_EQ(shows.at(0).at(0).toByteArray(), QByteArray("t"));
+}
+
+namespace {
+
+// Lowers this process's limit of open files for the life of the object.
+class OpenFileLimit {
+  public:
+    explicit OpenFileLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &previous_); }
+
+  private:
+    rlimit previous_{};
+};
+
+} // namespace
+
+// Idle connections from a program of this user, more than the open files would allow served all
+// at once: the oldest are dropped, the socket stays, and a start still gets through.
+TEST_F(SingleInstanceTest, IdleClientsBeyondTheLimitAreDroppedAndTheSocketStays) {
+    SingleInstance first(QStringLiteral("test"));
+    ASSERT_TRUE(first.claim());
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+    {
+        const OpenFileLimit limit(256);
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 150; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(first.socketPath());
+            if (i % 10 == 0) QCoreApplication::processEvents();
+        }
+        QTest::qWait(300);
+        EXPECT_LE(first.clientCount(), SingleInstance::kMaxClients);
+        idle.clear();
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(QFile::exists(first.socketPath()));
+    SingleInstance second(QStringLiteral("test"));
+    ASSERT_FALSE(second.claim());
+    EXPECT_TRUE(second.requestShow({}, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 2000));
+}
+
+// With no descriptor left, a start waits in the socket's queue and is served once one is free:
+// the instance neither spins on it nor stops listening.
+TEST_F(SingleInstanceTest, AStartThatFindsNoDescriptorLeftIsServedOnceOneIsFree) {
+    SingleInstance first(QStringLiteral("test"));
+    ASSERT_TRUE(first.claim());
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+    QLocalSocket start;
+    std::vector<int> fillers;
+    {
+        const OpenFileLimit limit(256);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            fillers.push_back(fd);
+        ASSERT_FALSE(fillers.empty());
+        ::close(fillers.back()); // one for the start's own end
+        fillers.pop_back();
+        start.connectToServer(first.socketPath());
+        ASSERT_TRUE(start.waitForConnected(1000));
+        start.write("show\n");
+        start.waitForBytesWritten(1000);
+        QTest::qWait(400);
+        EXPECT_EQ(shows.count(), 0) << "served without a descriptor?";
+        EXPECT_TRUE(QFile::exists(first.socketPath()));
+        for (int fd : fillers)
+            ::close(fd);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 8000));
+}
+
+// A socket file removed while the instance runs (a clean-up of the folder) is made anew.
+TEST_F(SingleInstanceTest, ASocketFileThatGoesAwayIsMadeAnew) {
+    SingleInstance first(QStringLiteral("test"));
+    ASSERT_TRUE(first.claim());
+    QSignalSpy shows(&first, &SingleInstance::showRequested);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(QFile::remove(first.socketPath()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(first.socketPath()); }, 3000));
+    ::testing::internal::GetCapturedStderr();
+    SingleInstance second(QStringLiteral("test"));
+    ASSERT_FALSE(second.claim());
+    EXPECT_TRUE(second.requestShow({}, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows.count() == 1; }, 2000));
+}
+
+// Garbage sent again and again is told once, not once a request.
+TEST_F(SingleInstanceTest, RepeatedGarbageIsLoggedOnceThenCounted) {
+    SingleInstance first(QStringLiteral("test"));
+    ASSERT_TRUE(first.claim());
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 200; ++i) {
+        send(first.socketPath(), "hide\n");
+        if (i % 20 == 0) QCoreApplication::processEvents();
+    }
+    QTest::qWait(300);
+    const QString log = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(log.count(QStringLiteral("not \"show\"")), 1) << log.toStdString();
 }
 
 TEST_F(SingleInstanceTest, NextStartAfterTheFirstEndedRunsOnItsOwn) {
