@@ -8,7 +8,7 @@ sudo_cmd=()
 
 packages=(
   g++ cmake ninja-build pkg-config clang-format  # the tool chain and the format check
-  qt6-base-dev nlohmann-json3-dev              # libraries the program uses
+  qt6-base-dev nlohmann-json3-dev zlib1g-dev   # libraries the program uses (zlib: bounded inflating)
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   clang libclang-rt-14-dev                     # fuzz targets (libFuzzer, ASan, UBSan)
   qt6-svg-dev qcoro-qt6-dev libx11-dev libxkbcommon-x11-dev  # window, hot keys

@@ -2,17 +2,133 @@
 
 #include "core/emoji_table.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QtEndian>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
+
+#include <zlib.h>
 
 namespace pickora {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLanguages, "pickora.languages", QtInfoMsg)
+
+// A table is read for one language's few hundred kilobytes (the largest today: 55 KB, 334 KB
+// expanded, lines of 643 bytes, fields of 209); anything far beyond is not one of ours.
+constexpr qint64 kMaxListBytes = 64 * 1024;
+constexpr qsizetype kMaxCodeLength = 32;
+
+// Why a file could not be had, for the one line a refused table costs.
+struct Refusal {
+    QString reason;
+};
+
+// A regular file's bytes, at most `maxBytes` and within the time limit: never a link (it could
+// name any file), a FIFO or a device (which may never end), or a file that keeps growing.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, Refusal& refusal) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        refusal.reason = QStringLiteral("it is a link");
+        return std::nullopt;
+    }
+    if (!info.exists()) {
+        refusal.reason = QStringLiteral("it is missing");
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        refusal.reason = QStringLiteral("it is not a regular file");
+        return std::nullopt;
+    }
+    const auto tooLarge = [&](qint64 size) {
+        refusal.reason =
+            QStringLiteral("it holds %1 bytes, more than the %2 allowed").arg(size).arg(maxBytes);
+        return std::nullopt;
+    };
+    if (info.size() > maxBytes) return tooLarge(info.size());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refusal.reason = file.errorString();
+        return std::nullopt;
+    }
+    const QDeadlineTimer deadline(LocalNames::kReadTimeLimitMs);
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty()) break;
+        bytes += chunk;
+        if (bytes.size() > maxBytes) return tooLarge(bytes.size());
+        if (deadline.hasExpired()) {
+            refusal.reason =
+                QStringLiteral("it took more than %1 ms to read").arg(LocalNames::kReadTimeLimitMs);
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+// The bytes qCompress made, inflated to at most `maxBytes`: qUncompress would grow its buffer for
+// as long as the data goes on, a few megabytes making gigabytes.
+std::optional<QByteArray> inflateBounded(const QByteArray& data, qsizetype maxBytes, Refusal& refusal) {
+    if (data.size() < 4) {
+        refusal.reason = QStringLiteral("it is too short to be compressed data");
+        return std::nullopt;
+    }
+    const quint32 declared = qFromBigEndian<quint32>(data.constData());
+    if (qint64(declared) > maxBytes) {
+        refusal.reason = QStringLiteral("it declares %1 bytes expanded, more than the %2 allowed")
+                             .arg(declared)
+                             .arg(maxBytes);
+        return std::nullopt;
+    }
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        refusal.reason = QStringLiteral("zlib could not start");
+        return std::nullopt;
+    }
+    // Room for one byte more than allowed, to tell a table that would go on past the limit.
+    QByteArray out(qsizetype(declared) + 1, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData() + 4));
+    stream.avail_in = uInt(data.size() - 4);
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (qsizetype(stream.total_out) == out.size()) {
+            if (out.size() > maxBytes) break;
+            out.resize(std::min(out.size() * 2, maxBytes + 1));
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
+        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    const qsizetype produced = qsizetype(stream.total_out);
+    inflateEnd(&stream);
+    if (produced > maxBytes) {
+        refusal.reason = QStringLiteral("it expands past the %1 bytes allowed").arg(maxBytes);
+        return std::nullopt;
+    }
+    if (result != Z_STREAM_END) {
+        refusal.reason = QStringLiteral("its compressed data is damaged or cut short");
+        return std::nullopt;
+    }
+    if (produced != qsizetype(declared)) {
+        refusal.reason =
+            QStringLiteral("it expands to %1 bytes, not the %2 it declares").arg(produced).arg(declared);
+        return std::nullopt;
+    }
+    out.resize(produced);
+    return out;
+}
 
 QLocale localeOf(const QString& code) {
     return QLocale(QString(code).replace(QLatin1Char('-'), QLatin1Char('_')));
@@ -60,6 +176,14 @@ std::shared_ptr<const LocalNames> LocalNames::fromLines(const QString& code, con
     // The last line ends in a line break too.
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     if (size_t(lines.size()) != table.size()) return nullptr;
+    for (const QByteArray& line : lines) {
+        if (line.size() > kMaxLineBytes) return nullptr;
+        for (qsizetype start = 0, tab; start <= line.size(); start = tab + 1) {
+            tab = line.indexOf('\t', start);
+            if (tab < 0) tab = line.size();
+            if (tab - start > kMaxFieldBytes) return nullptr;
+        }
+    }
 
     std::shared_ptr<LocalNames> names(new LocalNames);
     names->code_ = code;
@@ -98,24 +222,36 @@ std::u16string LocalNames::lowerCase(std::u16string_view text) const {
 }
 
 QStringList searchLanguages(const QString& directory) {
-    QFile file(directory + QStringLiteral("/languages.txt"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString path = directory + QStringLiteral("/languages.txt");
+    Refusal refusal;
+    const auto bytes = readRegularFile(path, kMaxListBytes, refusal);
+    if (!bytes) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            qCWarning(lcLanguages).noquote()
+                << QStringLiteral("the list of search languages %1 is refused: %2").arg(path, refusal.reason);
+        return {};
+    }
+    // A code names a file in the folder: a letter, then letters, digits and hyphens, short.
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z][A-Za-z0-9-]*$"));
     QStringList codes;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : bytes->split('\n')) {
         const QString code = QString::fromUtf8(line.trimmed());
-        if (!code.isEmpty()) codes.push_back(code);
+        if (!code.isEmpty() && code.size() <= kMaxCodeLength && shape.match(code).hasMatch())
+            codes.push_back(code);
     }
     return codes;
 }
 
 namespace {
 
-// The languages prepared so far, by folder and code. Preparing one holds the lock: the app prepares
-// its language ahead on a pool thread, and a keystroke that comes sooner waits for that work
-// instead of doing it again.
+// The languages prepared so far, by folder and code, and those being prepared. The lock is never
+// held while a table is read or prepared: the window asks without waiting (preparedLocalNames), and
+// only other callers wait for a preparation under way rather than do it again.
 struct Loaded {
     std::mutex mutex;
+    std::condition_variable prepared;
     std::map<QString, std::shared_ptr<const LocalNames>> byKey;
+    std::set<QString> preparing;
 };
 
 Loaded& loaded() {
@@ -127,28 +263,62 @@ QString keyOf(const QString& directory, const QString& code) {
     return directory + QLatin1Char('\n') + code;
 }
 
+// Reads and prepares one language; null, with one logged line, for a table that is refused.
+std::shared_ptr<const LocalNames> readLocalNames(const QString& directory, const QString& code) {
+    // Only listed codes: the code names a file, and must not reach outside the folder.
+    if (!searchLanguages(directory).contains(code)) return nullptr;
+    const QString path = directory + QLatin1Char('/') + code + QStringLiteral(".qz");
+    Refusal refusal;
+    std::shared_ptr<const LocalNames> names;
+    if (const auto compressed = readRegularFile(path, LocalNames::kMaxFileBytes, refusal)) {
+        if (const auto lines = inflateBounded(*compressed, LocalNames::kMaxTableBytes, refusal)) {
+            names = LocalNames::fromLines(code, *lines);
+            if (!names)
+                refusal.reason =
+                    QStringLiteral("it is not one line of at most %1 bytes (fields of at most %2) "
+                                   "per emoji")
+                        .arg(LocalNames::kMaxLineBytes)
+                        .arg(LocalNames::kMaxFieldBytes);
+        }
+    }
+    if (!names)
+        qCWarning(lcLanguages).noquote()
+            << QStringLiteral("the search language table %1 is refused (%2); searching in English")
+                   .arg(path, refusal.reason);
+    return names;
+}
+
 } // namespace
 
 bool localNamesPrepared(const QString& directory, const QString& code) {
+    return preparedLocalNames(directory, code).has_value();
+}
+
+std::optional<std::shared_ptr<const LocalNames>> preparedLocalNames(const QString& directory,
+                                                                    const QString& code) {
     Loaded& all = loaded();
     const std::lock_guard lock(all.mutex);
-    return all.byKey.count(keyOf(directory, code)) > 0;
+    if (auto found = all.byKey.find(keyOf(directory, code)); found != all.byKey.end()) return found->second;
+    return std::nullopt;
 }
 
 std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const QString& code) {
     Loaded& all = loaded();
-    const std::lock_guard lock(all.mutex);
     const QString key = keyOf(directory, code);
-    if (auto found = all.byKey.find(key); found != all.byKey.end()) return found->second;
-    // Only listed codes: the code names a file, and must not reach outside the folder. A failure
-    // is kept too, so that a missing language costs no reading on every keystroke.
-    std::shared_ptr<const LocalNames> names;
-    if (searchLanguages(directory).contains(code)) {
-        QFile file(directory + QLatin1Char('/') + code + QStringLiteral(".qz"));
-        const QByteArray lines = file.open(QIODevice::ReadOnly) ? qUncompress(file.readAll()) : QByteArray();
-        if (!lines.isEmpty()) names = LocalNames::fromLines(code, lines);
+    std::unique_lock lock(all.mutex);
+    for (;;) {
+        if (auto found = all.byKey.find(key); found != all.byKey.end()) return found->second;
+        if (!all.preparing.count(key)) break;
+        all.prepared.wait(lock);
     }
+    all.preparing.insert(key);
+    lock.unlock();
+    // A failure is kept too, so that a missing language costs no reading on every keystroke.
+    std::shared_ptr<const LocalNames> names = readLocalNames(directory, code);
+    lock.lock();
+    all.preparing.erase(key);
     all.byKey.emplace(key, names);
+    all.prepared.notify_all();
     return names;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,18 @@ namespace pickora {
 // with the searched texts made and lower-cased the way that language does once, on loading.
 class LocalNames {
   public:
+    // The bounds of a table, far above the real ones (at most 55 KB, 334 KB expanded, lines of
+    // 643 bytes, fields of 209): a table beyond any of them is refused at once.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+    static constexpr qsizetype kMaxTableBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype kMaxLineBytes = 4096;
+    static constexpr qsizetype kMaxFieldBytes = 1024;
+    // A table that takes longer to read (a stalled disk) is given up.
+    static constexpr int kReadTimeLimitMs = 2000;
+
     // From a language's table: one line per emoji row, its name and then its keywords separated by
     // tabs, an empty line where the language names no such emoji. Null unless there is exactly one
-    // line per row of the emoji table.
+    // line per row of the emoji table, each within the bounds.
     static std::shared_ptr<const LocalNames> fromLines(const QString& code, const QByteArray& utf8);
 
     const QString& code() const { return code_; }
@@ -55,11 +65,15 @@ QStringList searchLanguages(const QString& directory);
 
 // The names of one language of `directory`, read and prepared on the first call for it and kept
 // (or its absence) for the rest of the run; null when the code is not listed there or its table
-// is missing or damaged.
+// is missing, damaged or beyond the bounds (refused with one logged line). Waits for a
+// preparation under way on another thread: never call it from the window's thread.
 std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const QString& code);
 
-// Whether the names of a language of `directory` are prepared already (or known to be missing), so
-// that a pass would not wait for them. Prepares nothing; waits only for a preparation under way.
+// What loadLocalNames has prepared for the language (its names, or null for a refused one), or
+// nothing while it is not prepared yet. Never waits, whatever another thread is reading.
+std::optional<std::shared_ptr<const LocalNames>> preparedLocalNames(const QString& directory,
+                                                                    const QString& code);
+// Whether preparedLocalNames would answer.
 bool localNamesPrepared(const QString& directory, const QString& code);
 
 // The language's name in itself ("Deutsch", "Deutsch (Schweiz)" for de-CH); the code itself when

@@ -7,7 +7,9 @@
 
 #include <QCborArray>
 #include <QCborValue>
+#include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QThreadPool>
 
@@ -30,15 +32,6 @@ PickSettings*& settingsSlot() {
 PickSettings*& ownedSlot() {
     static PickSettings* settings = nullptr;
     return settings;
-}
-
-// A language's names take a few tens of milliseconds to prepare. They are prepared on a pool thread
-// as soon as the choice is known (read at the start, or just made), so that the first keystroke
-// finds them ready instead of stalling; one that comes sooner waits for the rest of that work.
-void prepareAhead(const QString& code) {
-    if (code.isEmpty()) return;
-    QThreadPool::globalInstance()->start(
-        [directory = searchLanguagesDirectory(), code] { loadLocalNames(directory, code); });
 }
 
 // A stored list of picks: texts only, none empty, no repeats, at most the limit; anything else is
@@ -195,9 +188,27 @@ QCoro::Task<bool> PickSettings::setSearchLanguage(QString code) {
     return write(QString::fromLatin1(kSearchLanguageKey), code);
 }
 
+// A language's names take a few tens of milliseconds to prepare (and a table on a stalled disk may
+// take far longer). They are prepared on a pool thread as soon as the choice is known (read at the
+// start, or just made); the window ranks in English until they are ready, never waiting for them,
+// and ranks again when they are.
+void PickSettings::prepareAhead(const QString& code) {
+    if (code.isEmpty()) return;
+    QThreadPool::globalInstance()->start(
+        [directory = searchLanguagesDirectory(), code, self = QPointer(this)] {
+            loadLocalNames(directory, code);
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [self, code] {
+                    if (self && self->searchLanguage_ == code) emit self->changed();
+                });
+        });
+}
+
 std::shared_ptr<const LocalNames> PickSettings::searchNames() const {
     if (searchLanguage_.isEmpty()) return nullptr;
-    auto names = loadLocalNames(searchLanguagesDirectory(), searchLanguage_);
+    const auto prepared = preparedLocalNames(searchLanguagesDirectory(), searchLanguage_);
+    if (!prepared) return nullptr; // still being prepared: English until then
+    auto names = *prepared;
     static QString warned; // once per language, not on every keystroke
     if (!names && warned != searchLanguage_) {
         warned = searchLanguage_;

@@ -43,8 +43,9 @@ class PickSettings : public QObject {
     SkinTone skinTone() const { return skinTone_; }
     // The chosen search language's code, empty for English only.
     const QString& searchLanguage() const { return searchLanguage_; }
-    // Its names, loaded on the first call after the choice; null for English only, or when the
-    // bundle lacks the language (the search is then English only).
+    // Its names once prepared (on a pool thread, as soon as the choice is known); null for English
+    // only, while they are being prepared, or when the bundle lacks the language or its table is
+    // refused (the search is then English only). Never waits: `changed` tells when they are ready.
     std::shared_ptr<const LocalNames> searchNames() const;
     const QStringList& recent(RecentList list) const;
 
@@ -63,6 +64,7 @@ class PickSettings : public QObject {
     void loaded();
 
   private:
+    void prepareAhead(const QString& code);
     QCoro::Task<> load();
     QCoro::Task<bool> write(QString key, QCborValue value);
 

@@ -282,8 +282,9 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
               row->height());
     menu->close();
 
-    // The open tab ranks its search again, and its tooltips give the German names.
-    EXPECT_NE(rowTexts(tab->grid()).value(0), english);
+    // Once the German names are ready (prepared on a pool thread: the window never waits for
+    // them), the open tab ranks its search again, and its tooltips give the German names.
+    EXPECT_TRUE(waitUntil([&] { return rowTexts(tab->grid()).value(0) != english; }));
     EXPECT_EQ(rowTexts(tab->grid()).value(0), QStringLiteral("🐈"));
     EXPECT_EQ(tab->grid()->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Katze"));
     // The tooltip shown over the cell: the picture above that name.

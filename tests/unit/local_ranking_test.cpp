@@ -3,8 +3,15 @@
 #include "core/ranking.h"
 #include "reference_score.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -134,6 +141,87 @@ TEST(LocalNames, RefusesWhatIsNotAListedIntactTable) {
         lines += "x\n";
     EXPECT_FALSE(pickora::LocalNames::fromLines(QStringLiteral("de"), lines));
     EXPECT_TRUE(pickora::LocalNames::fromLines(QStringLiteral("de"), lines + "\n"));
+}
+
+// Tables a hostile or broken bundle could hold: each is refused at once with one logged line (and
+// the search stays English), never read through a link, waited on, or expanded without end.
+TEST(LocalNames, RefusesWhatIsBeyondTheBoundsAtOnceWithOneLine) {
+    QFile real(kDir + QStringLiteral("/de.qz"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    const QByteArray valid = real.readAll();
+    const QByteArray validLines = qUncompress(valid);
+    ASSERT_FALSE(validLines.isEmpty());
+    const auto withDeclared = [](QByteArray compressed, quint32 declared) {
+        qToBigEndian(declared, compressed.data());
+        return compressed;
+    };
+    const QByteArray bomb = qCompress(QByteArray(10 * 1024 * 1024, 'x'), 9); // about 10 KB
+    QByteArray longLine = validLines, longField = validLines;
+    longLine.insert(longLine.indexOf('\n'), QByteArray(5000, 'a'));
+    longField.insert(longField.indexOf('\n'), '\t' + QByteArray(2000, 'a'));
+
+    enum Kind { file, fifo, link, listLink };
+    const struct Case {
+        const char* what;
+        Kind kind;
+        QByteArray table;
+        const char* reason; // in the logged line; null: the table loads
+    } cases[] = {
+        {"the real table", file, valid, nullptr},
+        {"over a megabyte on disk", file, QByteArray(1100 * 1024, 'z'), "more than the 1048576 allowed"},
+        {"declaring 10 MB expanded", file, bomb, "declares 10485760 bytes expanded"},
+        {"declaring 1 KB, expanding to 10 MB", file, withDeclared(bomb, 1024), "expands past"},
+        {"declaring more than it holds", file, withDeclared(valid, quint32(validLines.size() + 1)),
+         "not the"},
+        {"damaged data", file, valid.left(valid.size() / 2), "damaged or cut short"},
+        {"a line of 5 KB", file, qCompress(longLine), "one line of at most 4096 bytes"},
+        {"a field of 2 KB", file, qCompress(longField), "one line of at most 4096 bytes"},
+        {"a FIFO", fifo, {}, "not a regular file"},
+        {"a link to the real table", link, {}, "it is a link"},
+        {"the list a link", listLink, valid, "the list of search languages"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString list = folder.filePath(QStringLiteral("languages.txt"));
+        const QString table = folder.filePath(QStringLiteral("de.qz"));
+        if (c.kind == listLink) {
+            QFile other(folder.filePath(QStringLiteral("other.txt")));
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("de\n");
+            other.close();
+            ASSERT_TRUE(QFile::link(other.fileName(), list));
+        } else {
+            QFile codes(list);
+            ASSERT_TRUE(codes.open(QIODevice::WriteOnly));
+            codes.write("de\n");
+        }
+        if (c.kind == fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(table).constData(), 0600), 0);
+        } else if (c.kind == link) {
+            ASSERT_TRUE(QFile::link(real.fileName(), table));
+        } else {
+            QFile out(table);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.table);
+        }
+        ::testing::internal::CaptureStderr();
+        QElapsedTimer took;
+        took.start();
+        const auto names = loadLocalNames(folder.path(), QStringLiteral("de"));
+        const qint64 ms = took.elapsed();
+        const QString log = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        EXPECT_LT(ms, 1000) << "refused at once";
+        if (!c.reason) {
+            EXPECT_TRUE(names);
+            EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(names);
+        EXPECT_EQ(log.count(QLatin1Char('\n')), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.reason))) << log.toStdString();
+        EXPECT_TRUE(pickora::localNamesPrepared(folder.path(), QStringLiteral("de"))) << "kept as refused";
+    }
 }
 
 TEST(LocalNames, LanguagesAndTheirOwnNames) {

@@ -80,13 +80,13 @@ EmojiTab::EmojiTab(EmojiResults* results, EmojiResults* recent, QWidget* parent)
         }
         return out;
     });
-    // A new tone redraws the grid; the ranking stays, it searches the descriptions. A new search
-    // language ranks the search again.
-    rankedIn_ = pickSettings().searchLanguage();
+    // A new tone redraws the grid; the ranking stays, it searches the descriptions. Other names to
+    // search (a new search language, or its names ready) rank the search again.
+    rankedWith_ = pickSettings().searchNames().get();
     connect(&pickSettings(), &PickSettings::changed, this, [this] {
         if (int(pickSettings().skinTone()) != tonedFor_) grid()->viewport()->update();
-        if (pickSettings().searchLanguage() != rankedIn_) {
-            rankedIn_ = pickSettings().searchLanguage();
+        if (const LocalNames* names = pickSettings().searchNames().get(); names != rankedWith_) {
+            rankedWith_ = names;
             results_->refresh();
         }
     });

@@ -13,6 +13,7 @@
 
 namespace pickora {
 
+class LocalNames;
 class TwemojiPrefetcher;
 
 using EmojiResults = RankedTableModel<EmojiEntry>;
@@ -66,7 +67,7 @@ class EmojiTab : public PickerTab {
     // Toned texts and their picture keys, by entry, for the tone they were made for.
     mutable std::unordered_map<const char16_t*, Shown> toned_;
     mutable int tonedFor_ = -1;
-    QString rankedIn_; // the search language of the results
+    const LocalNames* rankedWith_ = nullptr; // the search language's names the results used
     // Decodes the pictures near the view ahead of their first paint.
     std::unique_ptr<TwemojiPrefetcher> prefetcher_;
     std::chrono::milliseconds decodeBudget_ = kDecodeBudget;
