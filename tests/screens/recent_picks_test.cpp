@@ -15,9 +15,12 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace pickora::testing {
 namespace {
@@ -142,6 +145,56 @@ TEST_F(RecentPicksTest, ArrowsMoveBetweenTheFieldTheRecentRowAndTheGrid) {
     QTest::keyClick(tab->searchField(), Qt::Key_Down);
     QTest::keyClick(recent, Qt::Key_Return);
     EXPECT_EQ(fake.clipboard.text, text(emojiTable()[1].emoji));
+}
+
+// The recent row is one row: paging and End go on into the grid, and the grid, scrolled by the
+// keyboard, never shows a row cut under the row pinned above it.
+TEST_F(RecentPicksTest, PagingFromTheRecentRowGoesIntoTheGridWhichShowsWholeRows) {
+    PickSettings& s = loadSettings();
+    for (const auto& e : {emojiTable()[5], emojiTable()[3], emojiTable()[1]})
+        s.addRecent(RecentList::emoji, text(e.emoji));
+    EmojiTab* tab = show<EmojiTab>();
+    ASSERT_TRUE(tab->showsRecent());
+    ResultGrid* recent = tab->recentGrid();
+    ResultGrid* grid = tab->grid();
+    const int cols = grid->columns();
+    const qreal stride = grid->cellRect(cols).top() - grid->cellRect(0).top();
+    const auto wholeRowAtTheTop = [&] {
+        const qreal offset = grid->verticalScrollBar()->value();
+        return std::abs(offset - std::round(offset / stride) * stride) < 1.0; // within a pixel
+    };
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"Page Down", Qt::Key_PageDown, {}},
+                 {"End", Qt::Key_End, {}},
+                 {"Control+End", Qt::Key_End, Qt::ControlModifier}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->verticalScrollBar()->setValue(0);
+        recent->focusCell(1);
+        QTest::keyClick(recent, c.key, c.modifiers);
+        ASSERT_TRUE(grid->hasFocus());
+        if (c.key == Qt::Key_End) {
+            EXPECT_EQ(grid->currentIndex(), grid->count() - 1);
+        } else {
+            EXPECT_EQ(grid->currentIndex() % cols, 1) << "the same column";
+            EXPECT_GT(grid->currentIndex(), cols) << "a page down, not the first row";
+            EXPECT_LE(grid->cellRect(grid->currentIndex()).bottom(), grid->viewport()->height());
+        }
+        EXPECT_TRUE(wholeRowAtTheTop()) << grid->verticalScrollBar()->value();
+    }
+    // Moving down row by row and page by page keeps whole rows at the top.
+    grid->verticalScrollBar()->setValue(0);
+    grid->focusCell(0);
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(grid, i % 3 ? Qt::Key_Down : Qt::Key_PageDown);
+        ASSERT_TRUE(wholeRowAtTheTop()) << "step " << i << ", offset " << grid->verticalScrollBar()->value();
+        EXPECT_GE(grid->cellRect(grid->currentIndex()).top(), 0);
+        EXPECT_LE(grid->cellRect(grid->currentIndex()).bottom(), grid->viewport()->height() + 1);
+    }
 }
 
 TEST_F(RecentPicksTest, TheSwitchHidesTheRowAndTheEmoticonTabKeepsItsOwnList) {

@@ -143,18 +143,34 @@ void ResultGrid::updateScrollRange() {
     const int rows = (count_ + columns() - 1) / columns();
     const qreal stride = cellExtent() + kSpacing;
     const int content = rows ? int(std::ceil(rows * stride - kSpacing)) : 0;
-    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+    // Scrolled to the end, the top row is a whole one too: the end is the next row's top.
+    const int overflow = std::max(0, content - viewport()->height());
+    verticalScrollBar()->setRange(0, overflow ? rowTop(std::ceil(overflow / stride - 1e-6), stride) : 0);
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(int(stride));
 }
 
+int ResultGrid::rowTop(qreal row, qreal stride) {
+    return int(std::floor(row * stride));
+}
+
+// Just far enough to show the cell whole, and never with a row cut at the top: what is above the
+// grid (the pinned recent row) would seem to hide its other half.
 void ResultGrid::scrollToCell(int index) {
     const QRectF r = cellRect(index);
     QScrollBar* bar = verticalScrollBar();
-    if (r.top() < 0)
+    const qreal stride = cellExtent() + kSpacing;
+    if (r.top() < 0) {
         bar->setValue(bar->value() + int(std::floor(r.top())));
-    else if (r.bottom() > viewport()->height())
-        bar->setValue(bar->value() + int(std::ceil(r.bottom() - viewport()->height())));
+    } else if (r.bottom() > viewport()->height()) {
+        const qreal needed = bar->value() + r.bottom() - viewport()->height();
+        bar->setValue(rowTop(std::ceil(needed / stride - 1e-6), stride));
+    }
+}
+
+void ResultGrid::focusPageFromAbove(int column) {
+    const int cols = columns();
+    focusCell(std::min(std::clamp(column, 0, cols - 1) + (rowsPerPage() - 1) * cols, count_ - 1));
 }
 
 void ResultGrid::focusCell(int index) {
@@ -284,10 +300,20 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home:
         return move(0);
     case Qt::Key_End:
+        if (pagesOnward_) {
+            event->accept();
+            emit pagedOnward(true);
+            return;
+        }
         return move(last);
     case Qt::Key_PageUp:
         return move(std::max(current_ % cols, current_ - rowsPerPage() * cols));
     case Qt::Key_PageDown:
+        if (pagesOnward_) {
+            event->accept();
+            emit pagedOnward(false);
+            return;
+        }
         return move(current_ + rowsPerPage() * cols <= last ? current_ + rowsPerPage() * cols : last);
     case Qt::Key_Return: // the press and every repeat pick, the release never: one tap, one pick
     case Qt::Key_Enter:  // the keypad's Enter is Enter

@@ -71,6 +71,12 @@ class ResultGrid : public QAbstractScrollArea {
     // Tab and Shift+Tab move between cells and leave the grid only past its ends (default: Tab
     // leaves at once).
     void setTabMovesBetweenCells(bool on) { tabBetweenCells_ = on; }
+    // Page Down and End (with Control too) go on to what is below rather than stay in the grid:
+    // for a one-row strip above the results (default: they stay).
+    void setPagesOnward(bool on) { pagesOnward_ = on; }
+    // Focuses the cell a page down from above the first row, in `column` (the last cell when the
+    // grid is shorter): where Page Down from a strip above lands.
+    void focusPageFromAbove(int column);
     // The rows that are at least partly in view, as [first, last]; first > last when none is.
     std::pair<int, int> visibleRows() const;
 
@@ -81,6 +87,8 @@ class ResultGrid : public QAbstractScrollArea {
     void leftUpward();
     // Arrow Down on the bottom row: the keyboard may go on to what is below.
     void leftDownward();
+    // Page Down (toEnd false) or End in a grid that pages onward.
+    void pagedOnward(bool toEnd);
     // A printable key (its text), or Backspace, typed while a cell has the focus.
     void typed(const QString& text, bool backspace);
     // The view moved or its contents changed: a scroll, a resize, rows added or reset.
@@ -104,6 +112,8 @@ class ResultGrid : public QAbstractScrollArea {
     void updateFocusPolicy();
     void setHovered(int index);
     int rowsPerPage() const;
+    // The scroll offset that puts row `row` (a row's top, with rows `stride` apart) at the top.
+    static int rowTop(qreal row, qreal stride);
     void rowsAdded(const QModelIndex& parent, int first, int last);
     int pickableBefore(int index) const;
     void updateScrollRange();
@@ -118,6 +128,7 @@ class ResultGrid : public QAbstractScrollArea {
     int pressed_ = -1;
     int hovered_ = -1;
     bool tabBetweenCells_ = false;
+    bool pagesOnward_ = false;
 };
 
 } // namespace pickora

@@ -95,6 +95,15 @@ void joinSearchAndGrid(QLineEdit* search, ResultGrid* grid, ResultGrid* above, R
         QObject::connect(grid, &ResultGrid::leftDownward, below, [grid, below] {
             if (available(below)) below->focusCell(grid->currentIndex() % std::max(1, grid->columns()));
         });
+        // The strip is one row: paging and End go on into the grid below it.
+        grid->setPagesOnward(true);
+        QObject::connect(grid, &ResultGrid::pagedOnward, below, [grid, below](bool toEnd) {
+            if (!available(below)) return grid->focusCell(grid->count() - 1);
+            if (toEnd)
+                below->focusCell(below->count() - 1);
+            else
+                below->focusPageFromAbove(grid->currentIndex() % std::max(1, grid->columns()));
+        });
     }
     QObject::connect(grid, &ResultGrid::typed, search, [search](const QString& text, bool backspace) {
         search->setFocus(Qt::OtherFocusReason);
