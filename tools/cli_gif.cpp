@@ -126,16 +126,19 @@ int gifCommand(bool json, const std::u16string& query) {
     auto list = nlohmann::ordered_json::array();
     for (const auto& o : outcomes) {
         for (const auto& item : o.items) {
+            // JSON carries the real text, escaped by JSON's own rules.
             if (json)
                 list.push_back({{"service", item.service},
-                                {"id", printable(item.id)},
-                                {"url", printable(item.url)},
-                                {"description", printable(item.description)}});
+                                {"id", redacted(item.id).toStdString()},
+                                {"url", redacted(item.url).toStdString()},
+                                {"description", redacted(item.description).toStdString()}});
             else
                 std::cout << printable(item.url) << '\n';
         }
     }
-    if (json) std::cout << list.dump() << '\n';
+    // Whatever a text holds, the dump writes it rather than throw (QString's UTF-8 is valid anyway).
+    if (json)
+        std::cout << list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     std::cout.flush();
     for (const auto& o : outcomes) {
         if (!o.failure) continue;
