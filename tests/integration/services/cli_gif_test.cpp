@@ -133,16 +133,21 @@ QByteArray giphyGif(const QByteArray& url) {
 TEST_F(CliGifTest, HostileAnswersCannotForgeTheOutput) {
     const QByteArray forged =
         "cat\\nhttps://evil.example/forged.gif\\u001b[2J\\u0000\\u202e\\u2028 " + kTenorKey;
-    const QByteArray urls[] = {
-        "javascript:alert(1)",          "data:image/gif;base64,R0lGOD",     "file:///etc/passwd",
-        "http://example.com/plain.gif", "https://media.tenor.com/ok/a.gif", "http://127.0.0.1:9/local.gif"};
+    const QByteArray urls[] = {"javascript:alert(1)",
+                               "data:image/gif;base64,R0lGOD",
+                               "file:///etc/passwd",
+                               "http://example.com/plain.gif",
+                               "https://user:pw@media.tenor.com/a.gif",
+                               "https://media.tenor.com/ok/a.gif",
+                               "http://127.0.0.1:9/local.gif"};
     QByteArray results;
     for (const QByteArray& url : urls)
         results += (results.isEmpty() ? "" : ",") + tenorGif(url, forged);
     tenorBody = "{\"results\":[" + results + "],\"next\":\"\"}";
     // Giphy's address is shown as sent (its query apart), not encoded as Tenor's is.
     giphyBody = "{\"data\":[" + giphyGif("https://i.giphy.com/media/\\u202egif.exe") + "," +
-                giphyGif("https://i.giphy.com/media/a\\u2028b.gif") + "]}";
+                giphyGif("https://i.giphy.com/media/a\\u2028b.gif") + "," +
+                giphyGif("https://me@i.giphy.com/media/c.gif") + "]}";
 
     const CliRun plain = cli({"gif", "cat"});
     EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
