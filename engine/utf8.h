@@ -9,32 +9,46 @@
 
 namespace pickora::utf8 {
 
+// The code point of the sequence `in` starts with and its length in bytes; nothing when `in` does
+// not start with a valid sequence.
+struct Sequence {
+    char32_t codePoint;
+    size_t length;
+};
+
+inline std::optional<Sequence> decodeFirst(std::string_view in) {
+    if (in.empty()) return std::nullopt;
+    const auto c = static_cast<unsigned char>(in[0]);
+    size_t len;
+    char32_t cp, min;
+    if (c < 0x80)
+        len = 1, cp = c, min = 0;
+    else if ((c & 0xe0) == 0xc0)
+        len = 2, cp = c & 0x1f, min = 0x80;
+    else if ((c & 0xf0) == 0xe0)
+        len = 3, cp = c & 0x0f, min = 0x800;
+    else if ((c & 0xf8) == 0xf0)
+        len = 4, cp = c & 0x07, min = 0x10000;
+    else
+        return std::nullopt;
+    if (len > in.size()) return std::nullopt;
+    for (size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(in[k]);
+        if ((cc & 0xc0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (cc & 0x3f);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return std::nullopt;
+    return Sequence{cp, len};
+}
+
 // The code points of `in`; nothing when it is not valid UTF-8.
 inline std::optional<std::u32string> decode(std::string_view in) {
     std::u32string out;
     for (size_t i = 0; i < in.size();) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        int len;
-        char32_t cp, min;
-        if (c < 0x80)
-            len = 1, cp = c, min = 0;
-        else if ((c & 0xe0) == 0xc0)
-            len = 2, cp = c & 0x1f, min = 0x80;
-        else if ((c & 0xf0) == 0xe0)
-            len = 3, cp = c & 0x0f, min = 0x800;
-        else if ((c & 0xf8) == 0xf0)
-            len = 4, cp = c & 0x07, min = 0x10000;
-        else
-            return std::nullopt;
-        if (i + size_t(len) > in.size()) return std::nullopt;
-        for (int k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(in[i + size_t(k)]);
-            if ((cc & 0xc0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return std::nullopt;
-        out += cp;
-        i += size_t(len);
+        const auto sequence = decodeFirst(in.substr(i));
+        if (!sequence) return std::nullopt;
+        out += sequence->codePoint;
+        i += sequence->length;
     }
     return out;
 }

@@ -6,6 +6,8 @@
 // reads. Every argument still reaches the app unchanged. Standard C++ only: the Win32 runner has
 // no Qt.
 
+#include "printable.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +51,9 @@ inline std::string versionText(std::string_view version) {
     return "pickora " + std::string(version) + "\n";
 }
 
+// The option as given, but with its control characters escaped: it may have been pasted.
 inline std::string unknownOptionText(std::string_view option) {
-    return "pickora: unknown option '" + std::string(option) + "'\n" + usageText();
+    return "pickora: unknown option '" + printable(option) + "'\n" + usageText();
 }
 
 // The exit status of a usage error.

@@ -6,6 +6,7 @@
 #include "gif/service_errors.h"
 #include "gif/shared_clients.h"
 #include "gif/tenor_client.h"
+#include "printable.h"
 
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
@@ -34,22 +35,15 @@ QString oneLine(QString text) {
     return text;
 }
 
-// What the services sent, made safe to print: no key of ours in any form, and every control
-// character (line breaks, NUL, ESC) written as \xHH so that one answer cannot forge lines or send
-// the terminal commands.
-QString printable(const QString& text) {
-    QString safe =
-        pickora::redactKeys(pickora::redactKeys(text, pickora::Env::tenor()), pickora::Env::giphy());
-    QString out;
-    out.reserve(safe.size());
-    for (const QChar c : safe) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
-            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
+// What the services sent, with no key of ours in any form.
+QString redacted(const QString& text) {
+    return pickora::redactKeys(pickora::redactKeys(text, pickora::Env::tenor()), pickora::Env::giphy());
+}
+
+// The same made safe for a terminal: one answer can then neither forge lines nor send the
+// terminal commands. QString's UTF-8 is always valid (a lone surrogate becomes '?').
+std::string printable(const QString& text) {
+    return pickora::printable(redacted(text).toStdString());
 }
 
 QString describe(const std::exception_ptr& error) {
@@ -132,20 +126,23 @@ int gifCommand(bool json, const std::u16string& query) {
     auto list = nlohmann::ordered_json::array();
     for (const auto& o : outcomes) {
         for (const auto& item : o.items) {
+            // JSON carries the real text, escaped by JSON's own rules.
             if (json)
                 list.push_back({{"service", item.service},
-                                {"id", printable(item.id).toStdString()},
-                                {"url", printable(item.url).toStdString()},
-                                {"description", printable(item.description).toStdString()}});
+                                {"id", redacted(item.id).toStdString()},
+                                {"url", redacted(item.url).toStdString()},
+                                {"description", redacted(item.description).toStdString()}});
             else
-                std::cout << printable(item.url).toStdString() << '\n';
+                std::cout << printable(item.url) << '\n';
         }
     }
-    if (json) std::cout << list.dump() << '\n';
+    // Whatever a text holds, the dump writes it rather than throw (QString's UTF-8 is valid anyway).
+    if (json)
+        std::cout << list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     std::cout.flush();
     for (const auto& o : outcomes) {
         if (!o.failure) continue;
-        std::cerr << "pickora-cli: " << o.failure->toStdString() << '\n';
+        std::cerr << "pickora-cli: " << printable(*o.failure) << '\n';
         status = 1;
     }
     return status;

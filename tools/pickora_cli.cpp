@@ -5,6 +5,7 @@
 #include "core/similarity_score.h"
 #include "core/skin_tone.h"
 #include "core/twemoji_regex.h"
+#include "printable.h"
 #include "utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -165,6 +166,8 @@ int emoji(const std::vector<std::string_view>& args) {
     const Arguments a = parse(args, 1, {.json = true, .skinTone = true, .lang = true});
     std::shared_ptr<const pickora::LocalNames> local;
     if (a.lang) {
+        if (!pickora::utf8::isValid(*a.lang))
+            throw UsageError{"the language code '" + std::string(*a.lang) + "' is not valid UTF-8"};
         local = pickora::loadLocalNames(languagesDirectory(),
                                         QString::fromUtf8(a.lang->data(), qsizetype(a.lang->size())));
         if (!local)
@@ -259,12 +262,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command.starts_with("-")) parse({command}, 0, {}); // an unknown option: its usage error
+        if (!pickora::utf8::isValid(command))
+            throw UsageError{"the command '" + std::string(command) + "' is not valid UTF-8 (see --help)"};
         throw UsageError{"unknown command '" + std::string(command) + "' (see --help)"};
     } catch (const HelpRequested&) {
         std::cout << kUsage;
         return 0;
     } catch (const UsageError& e) {
-        std::cerr << "pickora-cli: " << e.message << '\n';
+        // A message may quote what was typed or pasted: its control characters are escaped here.
+        std::cerr << "pickora-cli: " << pickora::printable(e.message) << '\n';
         return 2;
     }
 }

@@ -10,9 +10,18 @@ namespace pickora {
 namespace {
 
 // An address from an answer is shown and fetched only when the program could fetch it safely:
-// never javascript:, data: or file:, nor plain http to another machine.
+// never javascript:, data: or file:, nor plain http to another machine. Nor one with a user name
+// or password: copied or pasted it would hand them on, and "https://media.tenor.com@evil.example/"
+// reads as a host it is not. QUrl finds no user information in "https://@evil.example/", so the
+// text's own authority is looked at for an "@" too.
 std::optional<QString> fetchable(const QString& address) {
-    if (!isHttpsOrLoopbackHttp(QUrl(address, QUrl::StrictMode))) return std::nullopt;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!isHttpsOrLoopbackHttp(url) || !url.userInfo().isEmpty()) return std::nullopt;
+    const qsizetype start = address.indexOf(QLatin1String("//"));
+    if (start < 0) return std::nullopt;
+    static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
+    const qsizetype end = address.indexOf(authorityEnd, start + 2);
+    if (address.mid(start + 2, end < 0 ? -1 : end - start - 2).contains(u'@')) return std::nullopt;
     return address;
 }
 

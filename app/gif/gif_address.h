@@ -12,13 +12,13 @@ namespace pickora {
 // The addresses the GIF tab shows and copies.
 
 // The text form of the address of the result's "tinygif" rendition; none without one, or when it
-// is not https (or http on this machine).
+// is not https (or http on this machine) or names a user.
 std::optional<QString> tenorGifAddress(const TenorGif& gif);
 
 // The url of the "fixed_width" rendition with every media-server host name (media, digits, a
 // dot and the Giphy domain: the pattern setting) replaced by the direct-image host, and without
 // anything from the first "?" on; none without images, fixedWidth or url, or when the address is
-// not https (or http on this machine).
+// not https (or http on this machine) or names a user.
 std::optional<QString> giphyGifAddress(const GiphyGif& gif);
 QString rewriteGiphyAddress(QString url);
 

@@ -217,6 +217,18 @@ help-version-and-unknown-options)
     grep -qF "unknown option '$option'" "$work/bad.err" || fail "$option: $(cat "$work/bad.err")"
     grep -q '^Usage: pickora' "$work/bad.err" || fail "$option printed no usage"
   done
+  # A pasted option is quoted with what would command the terminal (here set its title) or turn
+  # the text around written as escapes: each option, then its line.
+  refused=($'--\e]2;X\a' "pickora: unknown option '--\\x1b]2;X\\x07'"
+    $'-\x7f\xc2\x9b' "pickora: unknown option '-\\x7f\\x9b'"
+    $'--\xe2\x80\xaetxt\xe2\x80\xa8' "pickora: unknown option '--\\u{202e}txt\\u{2028}'")
+  for ((i = 0; i < ${#refused[@]}; i += 2)); do
+    status=0
+    "$PICKORA_BUNDLE/pickora" "${refused[i]}" >"$work/bad.out" 2>"$work/bad.err" || status=$?
+    [[ $status == 2 ]] || fail "${refused[i+1]}: ended with status $status"
+    [[ $(head -n 1 "$work/bad.err") == "${refused[i+1]}" ]] ||
+      fail "${refused[i+1]}: printed $(head -n 1 "$work/bad.err" | od -c)"
+  done
   # Nor does either reach a running program.
   start_active
   first=$program

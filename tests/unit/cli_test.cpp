@@ -129,6 +129,47 @@ TEST(Cli, UnknownLanguageIsAUsageErrorThatSaysWhereTheCodesAre) {
     EXPECT_EQ(cli({"emoji", "Herz", "--lang"}).status, 2);
 }
 
+// What a usage error quotes of the arguments was perhaps pasted: it reaches the terminal with the
+// characters that would command it, break the line or turn the text around written as escapes,
+// and bytes that are not UTF-8 said to be so.
+TEST(Cli, UsageErrorsEscapeWhatTheyQuote) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        // C0 (a terminal's title set by OSC ... BEL; a line break), DEL and C1 (CSI, NEL).
+        {{"\x1b]2;X\x07"}, "unknown command '\\x1b]2;X\\x07' (see --help)"},
+        {{"a\nb\r\t"}, "unknown command 'a\\x0ab\\x0d\\x09' (see --help)"},
+        {{"\x7f\xc2\x80\xc2\x9b\xc2\x9f"}, "unknown command '\\x7f\\x80\\x9b\\x9f' (see --help)"},
+        {{"emoji", "--\x1b[31m", "x"},
+         "unknown option '--\\x1b[31m' (see --help; put -- before a text that starts with -)"},
+        {{"emoji", "--lang=\x1b]2;X\x07", "smile"},
+         "unknown language '\\x1b]2;X\\x07' (pickora-cli languages lists the codes)"},
+        // The bidi controls and the line and paragraph separators.
+        {{"\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f"}, "unknown command '\\u{061c}\\u{200e}\\u{200f}' (see --help)"},
+        {{"\xe2\x80\xaa\xe2\x80\xae"
+          "txt"},
+         "unknown command '\\u{202a}\\u{202e}txt' (see --help)"},
+        {{"\xe2\x81\xa6\xe2\x81\xa9"}, "unknown command '\\u{2066}\\u{2069}' (see --help)"},
+        {{"\xe2\x80\xa8\xe2\x80\xa9"}, "unknown command '\\u{2028}\\u{2029}' (see --help)"},
+        // Their neighbours and other text are left as they are.
+        {{"\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xaa\xc3\xa9\xf0\x9f\x8d\x95~"},
+         "unknown command '\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xaa\xc3\xa9\xf0\x9f\x8d\x95~' (see "
+         "--help)"},
+        // Not UTF-8: said so, with the bytes that are not part of a character escaped.
+        {{"emoji", "--lang=d\xff\x1b", "smile"}, "the language code 'd\\xff\\x1b' is not valid UTF-8"},
+        {{"emoji", "--lang", "\xc3", "smile"}, "the language code '\\xc3' is not valid UTF-8"},
+        {{"x\xe2\x80\xc3\xa9"}, "the command 'x\\xe2\\x80\xc3\xa9' is not valid UTF-8 (see --help)"},
+        {{"\xed\xa0\x80"}, "the command '\\xed\\xa0\\x80' is not valid UTF-8 (see --help)"},
+    };
+    for (const auto& c : cases) {
+        const auto run = cli(c.args);
+        EXPECT_EQ(run.status, 2) << c.err;
+        EXPECT_TRUE(run.out.empty()) << c.err;
+        EXPECT_EQ(run.err, "pickora-cli: " + c.err + "\n");
+    }
+}
+
 TEST(Cli, LanguagesListsCodesAndOwnNames) {
     const auto run = cli({"languages"});
     ASSERT_EQ(run.status, 0) << run.err;

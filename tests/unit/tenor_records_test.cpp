@@ -230,6 +230,44 @@ TEST(GifAddress, GiphyRewrite) {
     EXPECT_EQ(rewriteGiphyAddress("https://i.giphy.com/a.gif?x"), "https://i.giphy.com/a.gif");
 }
 
+// The GIF tab and pickora-cli show and fetch only an address the program may fetch safely, from
+// either service: no other scheme, no plain http to another machine, and no user name or
+// password, whose "@" also makes an address read as a host it is not.
+TEST(GifAddress, OnlySafeAddressesAreShown) {
+    const struct {
+        const char* url;
+        bool shown;
+    } cases[] = {
+        {"https://media.tenor.com/a/tiny.gif", true},
+        {"http://127.0.0.1:9/a.gif", true},
+        {"http://localhost/a.gif", true},
+        {"https://media.tenor.com/a@2x.gif", true}, // an "@" in the path is no user
+        {"https://media.tenor.com/a.gif#@b", true},
+        {"javascript:alert(1)", false},
+        {"data:image/gif;base64,R0lGOD", false},
+        {"file:///etc/passwd", false},
+        {"http://example.com/a.gif", false},
+        {"https://user:pw@media.tenor.com/a.gif", false},
+        {"https://user@media.tenor.com/a.gif", false},
+        {"https://media.tenor.com@evil.example/a.gif", false},
+        {"https://@evil.example/a.gif", false},
+        {"https://:@evil.example/a.gif", false},
+        {"https://evil.example@127.0.0.1:9", false},
+        {"http://user@127.0.0.1:9/a.gif", false},
+    };
+    for (const auto& c : cases) {
+        Json tenor = minimalGif();
+        tenor["media_formats"]["tinygif"]["url"] = c.url;
+        const auto fromTenor = tenorGifAddress(TenorGif::fromJson(tenor));
+        EXPECT_EQ(fromTenor.has_value(), c.shown) << c.url;
+        if (fromTenor) {
+            EXPECT_EQ(*fromTenor, c.url);
+        }
+        const auto giphy = GiphyGif::fromJson(Json{{"images", {{"fixed_width", {{"url", c.url}}}}}});
+        EXPECT_EQ(giphyGifAddress(giphy).has_value(), c.shown) << c.url;
+    }
+}
+
 namespace {
 
 std::string pageFailure(const QByteArray& body) {

@@ -183,6 +183,9 @@ TEST(RunnerTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
         {L"--version", 0, "pickora " PICKORA_VERSION_TEXT "\n"},
         {L"--bogus", 2, "pickora: unknown option '--bogus'\nUsage: pickora"},
         {L"--HEADLESS", 2, "pickora: unknown option '--HEADLESS'\nUsage: pickora"},
+        // Quoted with what would command the terminal, or turn the text around, escaped.
+        {L"--\x1b]2;X\x07", 2, "pickora: unknown option '--\\x1b]2;X\\x07'\nUsage: pickora"},
+        {L"--\u202etxt\u2028", 2, "pickora: unknown option '--\\u{202e}txt\\u{2028}'\nUsage: pickora"},
     };
     for (const auto& c : cases) {
         RunnerProcess runner(c.commandLine);

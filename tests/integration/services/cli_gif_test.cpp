@@ -21,13 +21,14 @@ struct CliRun {
 struct CliGifTest : ::testing::Test {
     FakeHttpServer server{[this](const FakeHttpServer::Request& r) { return handle(r); }};
     bool giphyFails = false;
-    QByteArray tenorBody; // the Tenor answer, when not the recorded page
+    QByteArray giphyFailure = "invalid api_key " + kGiphyKey; // the body of the failure
+    QByteArray tenorBody, giphyBody;                          // the answers, when not the recorded pages
 
     FakeHttpServer::Response handle(const FakeHttpServer::Request& r) {
         if (r.path.startsWith("/v2/"))
             return {200, tenorBody.isEmpty() ? fixture("tenor_full.json") : tenorBody};
-        if (giphyFails) return {401, "invalid api_key " + kGiphyKey};
-        return {200, fixture("giphy_full.json")};
+        if (giphyFails) return {401, giphyFailure};
+        return {200, giphyBody.isEmpty() ? fixture("giphy_full.json") : giphyBody};
     }
 
     // Runs the program while the event loop keeps serving.
@@ -120,29 +121,58 @@ QByteArray tenorGif(const QByteArray& url, const QByteArray& description) {
            url + R"(","duration":1,"preview":"","dims":[1,1],"size":1}}})";
 }
 
+QByteArray giphyGif(const QByteArray& url) {
+    return R"({"id":"2","title":"t","images":{"fixed_width":{"url":")" + url + R"("}}})";
+}
+
 } // namespace
 
 // A hostile service cannot list what the program would not fetch, forge lines of the plain
-// output, send the terminal control bytes, or make our own key appear on standard output.
+// output or of its failure line, send the terminal control bytes, turn the text around, or make
+// our own key appear on standard output; the JSON output carries its text as it was sent.
 TEST_F(CliGifTest, HostileAnswersCannotForgeTheOutput) {
-    const QByteArray forged = "cat\\nhttps://evil.example/forged.gif\\u001b[2J\\u0000 " + kTenorKey;
-    const QByteArray urls[] = {
-        "javascript:alert(1)",          "data:image/gif;base64,R0lGOD",     "file:///etc/passwd",
-        "http://example.com/plain.gif", "https://media.tenor.com/ok/a.gif", "http://127.0.0.1:9/local.gif"};
+    const QByteArray forged =
+        "cat\\nhttps://evil.example/forged.gif\\u001b[2J\\u0000\\u202e\\u2028 " + kTenorKey;
+    const QByteArray urls[] = {"javascript:alert(1)",
+                               "data:image/gif;base64,R0lGOD",
+                               "file:///etc/passwd",
+                               "http://example.com/plain.gif",
+                               "https://user:pw@media.tenor.com/a.gif",
+                               "https://media.tenor.com/ok/a.gif",
+                               "http://127.0.0.1:9/local.gif"};
     QByteArray results;
     for (const QByteArray& url : urls)
         results += (results.isEmpty() ? "" : ",") + tenorGif(url, forged);
     tenorBody = "{\"results\":[" + results + "],\"next\":\"\"}";
-    giphyFails = true;
+    // Giphy's address is shown as sent (its query apart), not encoded as Tenor's is.
+    giphyBody = "{\"data\":[" + giphyGif("https://i.giphy.com/media/\\u202egif.exe") + "," +
+                giphyGif("https://i.giphy.com/media/a\\u2028b.gif") + "," +
+                giphyGif("https://me@i.giphy.com/media/c.gif") + "]}";
 
     const CliRun plain = cli({"gif", "cat"});
-    EXPECT_EQ(plain.out, "https://media.tenor.com/ok/a.gif\nhttp://127.0.0.1:9/local.gif\n");
+    EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.out, "https://media.tenor.com/ok/a.gif\nhttp://127.0.0.1:9/local.gif\n"
+                         "https://i.giphy.com/media/\\u{202e}gif.exe\n"
+                         "https://i.giphy.com/media/a\\u{2028}b.gif\n");
 
     const CliRun json = cli({"gif", "--json", "cat"});
     EXPECT_FALSE(json.out.contains(kTenorKey));
     for (const char c : json.out)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
     const auto list = nlohmann::json::parse(json.out.toStdString());
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0]["description"], "cat\\x0ahttps://evil.example/forged.gif\\x1b[2J\\x00 REDACTED");
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0]["description"],
+              std::string("cat\nhttps://evil.example/forged.gif\x1b[2J") + '\0' + "\u202e\u2028 REDACTED");
+    EXPECT_EQ(list[2]["url"], "https://i.giphy.com/media/\u202egif.exe");
+
+    giphyFails = true;
+    giphyFailure = "\x1b]2;pwned\x07\xe2\x80\xae\xc2\x9b\ninvalid api_key " + kGiphyKey;
+    const CliRun failed = cli({"gif", "cat"});
+    EXPECT_EQ(failed.status, 1);
+    const QList<QByteArray> errLines = failed.err.split('\n');
+    const auto line = std::find_if(errLines.begin(), errLines.end(),
+                                   [](const QByteArray& l) { return l.startsWith("pickora-cli: giphy: "); });
+    ASSERT_NE(line, errLines.end()) << failed.err.toStdString();
+    EXPECT_EQ(*line, "pickora-cli: giphy: GiphyClientError{statusCode: 401, exception: "
+                     "\\x1b]2;pwned\\x07\\u{202e}\\x9b invalid api_key REDACTED}");
 }
