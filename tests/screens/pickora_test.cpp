@@ -186,6 +186,31 @@ TEST_F(PickoraTest, EscapeHidesAndTheNextShowingStartsAfreshOnTheSameTab) {
     EXPECT_EQ(page->tabs()->contentPanel()->content()->objectName(), QStringLiteral("tab.Emoticons"));
 }
 
+// The hot key does not wait for the tabs to be made: once the window has hidden, the next
+// showing's are made, fresh, and that showing shows them.
+TEST_F(PickoraTest, TheNextShowingsTabsAreMadeWhileTheWindowIsHidden) {
+    Pickora pickora;
+    showActive(pickora);
+    RootPage* page = rootPage(pickora);
+    auto* shownBefore = qobject_cast<PickerTab*>(page->tabs()->contentPanel()->content());
+    ASSERT_NE(shownBefore, nullptr);
+    QTest::keyClicks(shownBefore->searchField(), QStringLiteral("pizza"));
+
+    QTest::keyClick(page, Qt::Key_Escape);
+    flushDeletes();
+    QCoreApplication::processEvents();
+    const QList<VerticalTabs*> made = page->findChildren<VerticalTabs*>();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.front()->isHidden());
+    EXPECT_EQ(page->tabs(), nullptr) << "none is shown while the window is hidden";
+
+    fake.windowManager.show();
+    EXPECT_EQ(page->tabs(), made.front());
+    auto* shown = qobject_cast<PickerTab*>(page->tabs()->contentPanel()->content());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->searchField()->text().isEmpty()) << "a fresh tab, not the last showing's";
+}
+
 TEST_F(PickoraTest, CloseButtonHidesAndAFailedHideChangesNothing) {
     Pickora pickora;
     showActive(pickora);

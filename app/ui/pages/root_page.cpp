@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pickora {
@@ -93,13 +94,25 @@ void RootPage::setWindowShown(bool visible) {
             tabs_->deleteLater();
             tabs_ = nullptr;
         }
+        // The next showing's tabs, fresh as that showing would make them, are made once the
+        // window is gone, so that the hot key does not wait for them.
+        QTimer::singleShot(0, this, [this] {
+            if (!visible_ && !nextTabs_) nextTabs_ = makeTabs();
+        });
         return;
     }
-    tabs_ = new VerticalTabs(
-        tabSpecs_, [] { return new SettingsPage; }, body_);
-    body_->layout()->addWidget(tabs_);
+    tabs_ = nextTabs_ ? nextTabs_.data() : makeTabs();
+    nextTabs_ = nullptr;
     // A layout shows a new child only later; the tabs are there as soon as the window is.
     tabs_->show();
+}
+
+VerticalTabs* RootPage::makeTabs() {
+    auto* tabs = new VerticalTabs(
+        tabSpecs_, [] { return new SettingsPage; }, body_);
+    tabs->hide();
+    body_->layout()->addWidget(tabs);
+    return tabs;
 }
 
 } // namespace pickora

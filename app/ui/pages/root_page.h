@@ -32,6 +32,7 @@ class RootPage : public QWidget {
 
   private:
     void setWindowShown(bool visible);
+    VerticalTabs* makeTabs();
     void attachToNavigator();
     // Gives the keyboard to the selected tab's search field, when the tab has one.
     void focusSearchField();
@@ -40,6 +41,7 @@ class RootPage : public QWidget {
     TopBar* topBar_;
     QWidget* body_;
     QPointer<VerticalTabs> tabs_;
+    QPointer<VerticalTabs> nextTabs_; // made while the window is hidden, for its next showing
     QPointer<Navigator> navigator_;
     bool visible_ = true;
 };

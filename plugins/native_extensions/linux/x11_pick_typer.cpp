@@ -85,7 +85,10 @@ std::optional<std::vector<Window>> windowList(Display* d, Window window, const c
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<std::vector<Window>> list;
-    ErrorTrap trap(d);
+    // The root window is always there: reading its property cannot fail, and spares the trap's
+    // round trips on the way to showing the window. Any other window may be gone by now.
+    std::optional<ErrorTrap> trap;
+    if (window != DefaultRootWindow(d)) trap.emplace(d);
     const int status = XGetWindowProperty(d, window, atom(d, property), 0, 4096, False, XA_WINDOW, &type,
                                           &format, &count, &after, &data);
     if (status == Success && type == XA_WINDOW && format == 32) {
@@ -94,7 +97,7 @@ std::optional<std::vector<Window>> windowList(Display* d, Window window, const c
         list.emplace(values, values + count);
     }
     if (data) XFree(data);
-    if (trap.failed()) return std::nullopt;
+    if (trap && trap->failed()) return std::nullopt;
     return list;
 }
 
