@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,18 @@ std::vector<std::string> entryArguments(int argc, char** argv) {
         out.emplace_back(pickora::utf8::isValid(raw) ? raw : std::string_view());
     }
     return out;
+}
+
+// The window's icon at the sizes a task bar and a window switcher draw (launchers take the
+// installed theme icon for larger ones). The window manager reads them again at every showing,
+// on the hot key's way: the logo's own 256 pixels alone would be a quarter of a megabyte.
+QIcon windowIcon(const QString& path) {
+    const QPixmap logo(path);
+    QIcon icon;
+    if (logo.isNull()) return icon;
+    for (const int side : {16, 24, 32, 48, 64})
+        icon.addPixmap(logo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return icon;
 }
 
 } // namespace
@@ -61,8 +74,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // The launcher's name (desktop shells match the window to it) and the window's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pickora"));
-    QApplication::setWindowIcon(
-        QIcon(QDir(QCoreApplication::applicationDirPath()).filePath("data/pickora_assets/assets/logo.png")));
+    QApplication::setWindowIcon(windowIcon(
+        QDir(QCoreApplication::applicationDirPath()).filePath("data/pickora_assets/assets/logo.png")));
 
     // A second start shows the running program's window instead, handing it the token; started at
     // login, it just ends.
