@@ -20,7 +20,7 @@ add_custom_command(
     -P "${CMAKE_CURRENT_LIST_DIR}/deploy.cmake"
   COMMAND ${CMAKE_COMMAND} -E touch "${_stamp}"
   DEPENDS pickora pickora_engine pickora_app pickora_bundle_pictures "${CMAKE_CURRENT_LIST_DIR}/deploy.cmake"
-    "${PICKORA_BUNDLE_README}"
+    "${PICKORA_BUNDLE_README}" "${PICKORA_BUNDLE_NOTICES}"
   COMMENT "Deploying the Windows product"
   VERBATIM)
 add_custom_command(

@@ -24,16 +24,42 @@ check_cli() {
   [[ $first == *"rotes Herz"* ]] || fail "the installed pickora-cli answered '$first' for Herz in German"
 }
 
+# The notices installed are the bundle's, with the GNU licences the build adds from the system.
+check_notices() {
+  local notices=$1
+  cmp -s "$notices" "$build/bundle/THIRD-PARTY-NOTICES.txt" || fail "the installed notices are not the bundle's"
+  local licence
+  for licence in LGPL-3 GPL-3; do
+    if [[ -f /usr/share/common-licenses/$licence ]]; then
+      grep -qxF "$(sed -n 2p "/usr/share/common-licenses/$licence")" "$notices" ||
+        fail "the notices lack the text of $licence"
+    fi
+  done
+}
+
+# The package's copyright file names every part of others that the notices list for it (all
+# but the Windows product's own).
+check_copyright() {
+  local copyright=$1 notices=$2 flat heading
+  [[ -f $copyright ]] || fail "the package has no copyright file"
+  flat=$(sed 's/^ \.$//; s/^ //' "$copyright" | tr '\n' ' ' | tr -s ' ')
+  while IFS= read -r heading; do
+    [[ ${flat,,} == *"${heading,,}"* ]] || fail "the copyright file does not name '$heading' of the notices"
+  done < <(awk 'prev ~ /^[0-9]+\. / && /^-+$/ { print prev } { prev = $0 }' "$notices" |
+    grep -v '(Windows only)' | sed 's/^[0-9]*\. //; s/ (Linux only)$//')
+}
+
 check_tree() {
   local prefix=$1
   local bundle=$prefix/lib/pickora
-  for f in "$bundle/pickora" "$bundle/README.txt" "$bundle/lib/libpickora_engine.so" "$bundle/data/app.so" \
+  for f in "$bundle/pickora" "$bundle/README.txt" "$bundle/THIRD-PARTY-NOTICES.txt" "$bundle/lib/libpickora_engine.so" "$bundle/data/app.so" \
     "$bundle/data/pickora_assets/assets/logo.png" "$bundle/data/pickora_assets/assets/twemoji/1f355.png" \
     "$bundle/data/pickora_assets/assets/tenor.png" "$bundle/data/pickora_assets/assets/giphy.png" \
     "$prefix/share/applications/pickora.desktop" "$prefix/share/icons/hicolor/scalable/apps/pickora.svg" \
     "$prefix/share/icons/hicolor/16x16/apps/pickora.png" "$prefix/share/icons/hicolor/256x256/apps/pickora.png"; do
     [[ -e $f ]] || fail "${f#"$scratch"} was not installed"
   done
+  check_notices "$bundle/THIRD-PARTY-NOTICES.txt"
   [[ $(readlink "$prefix/bin/pickora") == ../lib/pickora/pickora ]] || fail "bin/pickora does not point into the bundle"
   [[ -x $prefix/bin/pickora ]] || fail "bin/pickora does not reach the program"
   # The program finds its engine beside itself, wherever the bundle lands.
@@ -65,6 +91,7 @@ deb)
     [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "the package does not depend on $d ($depends)"
   done
   check_tree "$scratch/root/usr"
+  check_copyright "$scratch/root/usr/share/doc/pickora/copyright" "$scratch/root/usr/lib/pickora/THIRD-PARTY-NOTICES.txt"
   if command -v lintian >/dev/null; then
     lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" || fail "lintian reports errors"
   fi

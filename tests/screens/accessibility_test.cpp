@@ -5,6 +5,7 @@
 #include "ui/app_stores.h"
 #include "ui/components/navigator.h"
 #include "ui/components/vertical_tabs.h"
+#include "ui/pages/licences_page.h"
 #include "ui/pages/root_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pickora.h"
@@ -16,6 +17,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <vector>
 
@@ -114,6 +116,36 @@ TEST_F(AccessibilityTest, TheGridIsATableWhoseCellsNameTheirResultsAndFollowTheH
     QTest::keyClicks(tab->searchField(), QStringLiteral(" slice"));
     EXPECT_EQ(QAccessible::accessibleInterface(oldCell), nullptr);
     EXPECT_EQ(grid->childCount(), tab->grid()->count());
+}
+
+TEST_F(AccessibilityTest, TheLicencesAreNamedReadOnlyTextWhoseWordsAClientCanRead) {
+    Navigator host(new QWidget);
+    Theme::dark(QColor::fromRgba(kFallbackAccentColor)).install(&host);
+    showActive(host);
+    heard.clear();
+    auto* page = new LicencesPage(QStringLiteral(PICKORA_NOTICES_FILE), nullptr);
+    host.push(page);
+    ASSERT_TRUE(page->showsNotices());
+
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(page->view());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->role(), QAccessible::EditableText);
+    EXPECT_EQ(text->text(QAccessible::Name), QStringLiteral("Open-source licences"));
+    EXPECT_FALSE(text->text(QAccessible::Description).isEmpty());
+    EXPECT_TRUE(text->state().readOnly);
+    EXPECT_FALSE(text->state().editable);
+    EXPECT_TRUE(text->state().multiLine);
+    EXPECT_TRUE(text->state().focused);
+    // The words themselves, not only a name: a screen reader reads them out.
+    QAccessibleTextInterface* words = text->textInterface();
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->characterCount(), page->view()->toPlainText().size());
+    EXPECT_EQ(words->text(0, 29), QStringLiteral("PICKORA - THIRD-PARTY NOTICES"));
+    // Opening the page moves a reader's focus onto the text, by its name.
+    bool focusHeard = false;
+    for (const Heard& h : heardOf(QAccessible::Focus, QAccessible::EditableText))
+        focusHeard = focusHeard || h.name == QStringLiteral("Open-source licences");
+    EXPECT_TRUE(focusHeard);
 }
 
 TEST_F(AccessibilityTest, APickIsAnnouncedWithWhatItCopiedAndAnEmptySearchSaysSo) {

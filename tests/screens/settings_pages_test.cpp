@@ -11,6 +11,7 @@
 #include "ui/components/top_bar.h"
 #include "ui/pages/about_page.h"
 #include "ui/pages/keyboard_shortcuts_page.h"
+#include "ui/pages/licences_page.h"
 #include "ui/pages/root_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/settings_row.h"
@@ -24,9 +25,17 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace pickora::testing {
 namespace {
@@ -698,6 +707,162 @@ TEST_F(SettingsPagesTest, AboutKeepsUnknownWhenTheProgramInformationFails) {
     AboutPage* page = open(new AboutPage(AboutLinks{}));
     EXPECT_EQ(page->rowValue("Version"), QStringLiteral("vUnknown"));
     EXPECT_EQ(page->rowValue("Build Number"), QStringLiteral("Unknown"));
+}
+
+// The licences: a row of the about page, and the page of the notices it opens.
+
+TEST_F(SettingsPagesTest, AboutLeadsToTheLicencesByKeyboardAndBack) {
+    AboutPage* about = open(new AboutPage(AboutLinks{}));
+    ASSERT_NE(about->licencesRow(), nullptr);
+    EXPECT_EQ(about->licencesRow()->text(), QStringLiteral("Open-source licences"));
+    EXPECT_EQ(about->licencesRow()->accessibleName(), QStringLiteral("Open-source licences"));
+    // Tab reaches the row from the page.
+    about->setFocus();
+    for (int i = 0; i < 10 && !about->licencesRow()->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(about->licencesRow()->hasFocus());
+
+    QTest::keyClick(about->licencesRow(), Qt::Key_Return);
+    auto* licences = qobject_cast<LicencesPage*>(host->currentPage());
+    ASSERT_NE(licences, nullptr);
+    EXPECT_TRUE(licences->view()->hasFocus());
+    // Beside the test program there are no notices: one line names where they were looked for.
+    EXPECT_FALSE(licences->showsNotices());
+    EXPECT_EQ(licences->view()->toPlainText(),
+              QStringLiteral("The licence notices are missing: %1 is not there.")
+                  .arg(QDir::toNativeSeparators(LicencesPage::installedNoticesPath())));
+    EXPECT_EQ(QFileInfo(LicencesPage::installedNoticesPath()).dir(),
+              QDir(QCoreApplication::applicationDirPath()));
+
+    // Escape goes back to the about page, not out of the window, with the row focused again.
+    QTest::keyClick(licences->view(), Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(host->currentPage(), about);
+    EXPECT_TRUE(about->licencesRow()->hasFocus());
+    EXPECT_TRUE(fake.log.matching("windowManager.hide").isEmpty());
+
+    // And so does the back button.
+    QTest::mouseClick(about->licencesRow(), Qt::LeftButton);
+    ASSERT_TRUE(qobject_cast<LicencesPage*>(host->currentPage()));
+    QTest::mouseClick(host->currentPage()->findChild<TopBar*>()->backButton(), Qt::LeftButton);
+    flushDeletes();
+    EXPECT_EQ(host->currentPage(), about);
+}
+
+TEST_F(SettingsPagesTest, LicencesShowTheNoticesReadOnlyAndTheKeysScrollThem) {
+    auto* page = open(new LicencesPage(QStringLiteral(PICKORA_NOTICES_FILE), nullptr));
+    QPlainTextEdit* view = page->view();
+    ASSERT_TRUE(page->showsNotices());
+    QFile file(QStringLiteral(PICKORA_NOTICES_FILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The file as it is, read as UTF-8.
+    EXPECT_EQ(view->toPlainText(), QString::fromUtf8(file.readAll()));
+    EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("Daniel Vrátil")));
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_TRUE(view->hasFocus());
+    const Theme theme = Theme::forWidget(host.get());
+    EXPECT_EQ(view->palette().color(QPalette::Text), theme.onSurface);
+    EXPECT_EQ(view->palette().color(QPalette::Highlight), theme.primary);
+    saveArtifact(host.get(), "licences_page.png");
+
+    // Typing changes nothing.
+    const QString before = view->toPlainText();
+    QTest::keyClicks(view, QStringLiteral("x"));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(view->toPlainText(), before);
+
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->pageStep()) << "the notices fit without scrolling";
+    struct Step {
+        Qt::Key key;
+        const char* what;
+        std::function<bool(int before, int after)> moved;
+    };
+    const Step steps[] = {
+        {Qt::Key_Up, "Up at the top stays", [](int b, int a) { return a == b && a == 0; }},
+        {Qt::Key_Down, "Down scrolls down", [](int b, int a) { return a > b; }},
+        {Qt::Key_PageDown, "Page Down scrolls by a page",
+         [bar](int b, int a) { return a - b >= bar->pageStep() / 2; }},
+        {Qt::Key_PageUp, "Page Up scrolls back", [](int b, int a) { return a < b; }},
+        {Qt::Key_End, "End goes to the end", [bar](int, int a) { return a == bar->maximum(); }},
+        {Qt::Key_Home, "Home goes to the top", [](int, int a) { return a == 0; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int at = bar->value();
+        QTest::keyClick(view, step.key);
+        EXPECT_TRUE(step.moved(at, bar->value())) << at << " to " << bar->value();
+        EXPECT_TRUE(view->hasFocus());
+    }
+
+    // Tab leaves the text (it inserts nothing), and Tab comes back round to it.
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_FALSE(view->hasFocus());
+    for (int i = 0; i < 5 && !view->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->toPlainText(), before);
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(host->count(), 1);
+}
+
+TEST_F(SettingsPagesTest, LicencesSayWhyWhenTheNoticesCannotBeShown) {
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes, qint64 size = -1) {
+        QFile f(folder.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        // A sparse file: no need to write it all.
+        if (size >= 0) {
+            EXPECT_TRUE(f.resize(size));
+        }
+        return f.fileName();
+    };
+    QString fifo = folder.filePath(QStringLiteral("fifo.txt"));
+#ifndef Q_OS_WIN
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+#else
+    fifo.clear();
+#endif
+    struct Case {
+        const char* what;
+        QString path;
+        const char* line;        // %1 is the path; empty when the notices show
+        const char* starts = ""; // how the notices shown begin
+    };
+    const Case cases[] = {
+        {"missing", folder.filePath(QStringLiteral("gone.txt")),
+         "The licence notices are missing: %1 is not there."},
+        {"a folder", folder.path(), "The licence notices could not be read from %1."},
+        {"a FIFO, never opened", fifo, "The licence notices could not be read from %1."},
+        {"empty", write(QStringLiteral("empty.txt"), {}), "The licence notices in %1 are empty."},
+        {"blank", write(QStringLiteral("blank.txt"), "\n \n\t\n"), "The licence notices in %1 are empty."},
+        {"past the limit", write(QStringLiteral("large.txt"), "a", LicencesPage::kMaxBytes + 1),
+         "The licence notices in %1 are too large to show."},
+        {"at the limit", write(QStringLiteral("limit.txt"), "a", LicencesPage::kMaxBytes), "", "a"},
+        // Shown as far as it reads, the byte that is not UTF-8 replaced.
+        {"not UTF-8", write(QStringLiteral("latin1.txt"), "Vr\xe1til\n"), "", "Vr\ufffdtil"},
+    };
+    for (const Case& c : cases) {
+        if (c.path.isEmpty()) continue;
+        SCOPED_TRACE(c.what);
+        auto* page = open(new LicencesPage(c.path, nullptr));
+        const QString shown = page->view()->toPlainText();
+        if (*c.line) {
+            EXPECT_FALSE(page->showsNotices());
+            EXPECT_EQ(shown, QString::fromLatin1(c.line).arg(QDir::toNativeSeparators(c.path)));
+        } else {
+            EXPECT_TRUE(page->showsNotices());
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.starts))) << shown.left(20).toStdString();
+        }
+        // Still a page the keys leave.
+        QTest::keyClick(page->view(), Qt::Key_Escape);
+        flushDeletes();
+        EXPECT_EQ(host->count(), 1);
+        host.reset();
+    }
 }
 
 TEST_F(SettingsPagesTest, AnchorUnderlinesOnHoverAndPressAndShowsTheHand) {

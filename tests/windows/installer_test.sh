@@ -79,6 +79,7 @@ wine "$installer" /S || status=$?
 check "the installer succeeds" test "$status" -eq 0
 check "every file of the bundle is installed, folders and odd names too" same_as_bundle "$instdir"
 check "the uninstaller is installed" test -f "$instdir/uninstall.exe"
+check "and the third-party notices beside the program" test -f "$instdir/THIRD-PARTY-NOTICES.txt"
 # Start at login and the settings folder are named by the product name of the version record.
 product=$(version_string "$instdir/pickora.exe" ProductName)
 check "the program carries a product name" test -n "$product"

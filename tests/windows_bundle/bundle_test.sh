@@ -337,6 +337,7 @@ check "the silent install ends with 0 ($status)" test "$status" = 0
 check "and puts the program in the user's programs folder" test -f "$installed/pickora.exe"
 check "with Qt's platform plug-in beside it" test -f "$installed/platforms/qwindows.dll"
 check "and the read-me the GIF tab points to" test -f "$installed/README.txt"
+check "and the third-party notices the about page shows" cmp -s "$installed/THIRD-PARTY-NOTICES.txt" "$bundle/THIRD-PARTY-NOTICES.txt"
 start_installed
 check "the installed program starts and shows its window" wait_for 150 picker_shown
 

@@ -15,6 +15,16 @@ NavigatorKey& navigatorKey() {
     return key;
 }
 
+void pushPage(QWidget* from, QWidget* page) {
+    Navigator* navigator = Navigator::of(from);
+    if (!navigator) navigator = navigatorKey().navigator();
+    if (!navigator) {
+        delete page;
+        return;
+    }
+    navigator->push(page);
+}
+
 Navigator::Navigator(QWidget* firstPage, NavigatorKey* key, QWidget* parent)
     : QStackedWidget(parent), key_(key) {
     setObjectName(QStringLiteral("navigator"));

@@ -27,6 +27,10 @@ class NavigatorKey {
 // Created at its first use, kept for the life of the process.
 NavigatorKey& navigatorKey();
 
+// Pushes `page` on the navigator that holds `from`, else on the global key's; disposes of the page
+// when there is none.
+void pushPage(QWidget* from, QWidget* page);
+
 // A stack of pages, the top one shown. The first page stays for the navigator's life.
 class Navigator : public QStackedWidget {
     Q_OBJECT

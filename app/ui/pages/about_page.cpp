@@ -4,9 +4,12 @@
 #include "ui/assets.h"
 #include "ui/components/focus_ring.h"
 #include "ui/components/hyperlink.h"
+#include "ui/components/navigator.h"
 #include "ui/components/network_image.h"
 #include "ui/components/top_bar.h"
 #include "ui/log.h"
+#include "ui/pages/licences_page.h"
+#include "ui/pages/settings_row.h"
 #include "ui/platform.h"
 #include "ui/product.h"
 #include "ui/theme.h"
@@ -166,6 +169,15 @@ AboutPage::AboutPage(AboutLinks links, QWidget* parent) : QWidget(parent) {
     if (!links.issueTracker.isEmpty())
         addRow(tr("Bug+Issues"),
                new Hyperlink(withoutScheme(links.issueTracker), links.issueTracker, body, tableHost));
+
+    // The parts of others the product holds, and their licences: a page of its own, as the
+    // settings rows open theirs.
+    column->addSpacing(kGap);
+    auto* licences = new SettingsRow(Icon::info, tr("Open-source licences"), content);
+    licences->setObjectName(QStringLiteral("licencesRow"));
+    connect(licences, &QAbstractButton::clicked, this, [this] { pushPage(this, new LicencesPage); });
+    column->addWidget(licences);
+    licencesRow_ = licences;
 
     column->addSpacing(kGap);
     badgeArea_ = new QWidget(content);

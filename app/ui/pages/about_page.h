@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class QAbstractButton;
 class QGridLayout;
 class QLabel;
 
@@ -37,7 +38,8 @@ struct AboutVersion {
     }
 };
 
-// What the program is: the logo, its version and build number, and the project's links.
+// What the program is: the logo, its version and build number, the project's links, and the way
+// to the licences of the parts of others it holds.
 class AboutPage : public QWidget {
     Q_OBJECT
   public:
@@ -48,6 +50,8 @@ class AboutPage : public QWidget {
     QString rowValue(const QString& caption) const;
     QWidget* rowValueWidget(const QString& caption) const;
     QList<QWidget*> badges() const { return badges_; }
+    // Opens the page of the third-party notices.
+    QAbstractButton* licencesRow() const { return licencesRow_; }
 
     // The program's information, asked once per process; forgets it (tests start afresh).
     static void forgetPackageInfo();
@@ -68,6 +72,7 @@ class AboutPage : public QWidget {
     QGridLayout* table_;
     QLabel* version_;
     QLabel* buildNumber_;
+    QAbstractButton* licencesRow_;
     QWidget* badgeArea_;
     QList<QWidget*> badges_;
 };

@@ -41,16 +41,6 @@ class ScrollingMenuStyle final : public QProxyStyle {
     }
 };
 
-void pushPage(QWidget* from, QWidget* page) {
-    Navigator* navigator = Navigator::of(from);
-    if (!navigator) navigator = navigatorKey().navigator();
-    if (!navigator) {
-        delete page;
-        return;
-    }
-    navigator->push(page);
-}
-
 } // namespace
 
 SettingSwitch::SettingSwitch(QWidget* parent) : QAbstractButton(parent) {

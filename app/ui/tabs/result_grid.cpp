@@ -1,5 +1,6 @@
 #include "ui/tabs/result_grid.h"
 
+#include "ui/components/slim_scroll_bar.h"
 #include "ui/tabs/result_grid_accessible.h"
 #include "ui/theme.h"
 
@@ -34,16 +35,7 @@ ResultGrid::ResultGrid(int maxCellExtent, QAbstractItemModel* model, const CellP
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setMouseTracking(true);
-    // A slim bar in the dark theme's colours, without the arrow buttons of the default style.
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; border: none; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 3px;"
-        " min-height: 24px; }"
-        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed {"
-        " background: rgba(255, 255, 255, 130); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none;"
-        " background: none; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    makeSlimScrollBar(verticalScrollBar());
     // Scrolling moves another cell under a resting pointer.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         setHovered(viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : -1);
