@@ -4,11 +4,13 @@
 
 #include "core/emoji_table.h"
 #include "core/emoticon_table.h"
+#include "core/twemoji_regex.h"
 #include "ui/assets.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/settings_row.h"
 #include "ui/tabs/emoji_tab.h"
 #include "ui/tabs/emoticon_tab.h"
+#include "ui/tabs/twemoji.h"
 #include "ui/theme.h"
 
 #include <QCborArray>
@@ -376,6 +378,7 @@ TEST_F(RecentPicksTest, TheSkinToneShowsAndCopiesTonedEmojiOnly) {
 }
 
 TEST_F(RecentPicksTest, TheSettingsPageClearsTheListAndCyclesTheTone) {
+    setTwemojiDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR));
     PickSettings& s = loadSettings();
     s.addRecent(RecentList::emoji, QStringLiteral("😀"));
     s.addRecent(RecentList::emoticons, QStringLiteral("¯\\_(ツ)_/¯"));
@@ -385,7 +388,13 @@ TEST_F(RecentPicksTest, TheSettingsPageClearsTheListAndCyclesTheTone) {
     ASSERT_TRUE(page->clearRecentRow()->isEnabled());
     EXPECT_TRUE(page->recentPicksSwitch()->isChecked());
     auto* toneRow = static_cast<SettingsRow*>(page->skinToneRow());
-    EXPECT_EQ(toneRow->trailingText(), QStringLiteral("✋ None"));
+    // The hand is our own picture (a system may have no font with it), the name a text.
+    EXPECT_EQ(toneRow->trailingText(), QStringLiteral("None"));
+    EXPECT_EQ(toneRow->trailingPicture(), QStringLiteral("✋"));
+    auto* hand = toneRow->findChild<Twemoji*>(QStringLiteral("trailingPicture"));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_TRUE(hand->isVisible());
+    EXPECT_FALSE(TwemojiPainter::picture(hand->key(), QSize(36, 36)).isNull()) << hand->key();
 
     QTest::mouseClick(page->clearRecentRow(), Qt::LeftButton);
     EXPECT_TRUE(s.recent(RecentList::emoji).isEmpty());
@@ -394,7 +403,9 @@ TEST_F(RecentPicksTest, TheSettingsPageClearsTheListAndCyclesTheTone) {
 
     QTest::keyClick(toneRow, Qt::Key_Space);
     EXPECT_EQ(s.skinTone(), SkinTone::light);
-    EXPECT_EQ(toneRow->trailingText(), QStringLiteral("✋🏻 Light"));
+    EXPECT_EQ(toneRow->trailingText(), QStringLiteral("Light"));
+    EXPECT_EQ(toneRow->trailingPicture(), QStringLiteral("✋🏻"));
+    EXPECT_EQ(hand->key(), twemojiKey(u"✋🏻"));
     QTest::mouseClick(page->recentPicksSwitch(), Qt::LeftButton);
     EXPECT_FALSE(s.showRecentPicks());
     EXPECT_FALSE(page->recentPicksSwitch()->isChecked());

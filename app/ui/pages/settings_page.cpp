@@ -253,6 +253,7 @@ void SettingsPage::showPickSettings() {
     // description changing goes unsaid).
     if (toneRow->hasFocus() && !toneRow->trailingText().isEmpty() && toneRow->trailingText() != tone)
         announce(announcer_, tone);
+    toneRow->setTrailingPicture(skinToneHand(settings.skinTone()));
     toneRow->setTrailingText(tone);
     static_cast<SettingsRow*>(languageRow_)->setTrailingText(searchLanguageLabel(settings.searchLanguage()));
 }
@@ -262,11 +263,14 @@ QString SettingsPage::searchLanguageLabel(const QString& code) {
 }
 
 QString SettingsPage::skinToneLabel(SkinTone tone) {
-    static const std::array<const char*, kSkinToneCount> names{"None",   "Light",       "Medium-light",
-                                                               "Medium", "Medium-dark", "Dark"};
-    // A raised hand in the tone, then its name.
-    const QString hand = QString::fromStdU16String(applySkinTone(u"\u270B", tone));
-    return hand + QLatin1Char(' ') + tr(names[size_t(tone)]);
+    static const std::array<const char*, kSkinToneCount> names{
+        QT_TR_NOOP("None"),   QT_TR_NOOP("Light"),       QT_TR_NOOP("Medium-light"),
+        QT_TR_NOOP("Medium"), QT_TR_NOOP("Medium-dark"), QT_TR_NOOP("Dark")};
+    return tr(names[size_t(tone)]);
+}
+
+QString SettingsPage::skinToneHand(SkinTone tone) {
+    return QString::fromStdU16String(applySkinTone(u"\u270B", tone));
 }
 
 void SettingsPage::keyPressEvent(QKeyEvent* event) {

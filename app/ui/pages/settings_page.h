@@ -45,8 +45,10 @@ class SettingsPage : public QWidget {
     // What the search-language row shows for a code: "English only" for none, else the
     // language's own name.
     static QString searchLanguageLabel(const QString& code);
-    // What the skin-tone row shows for a tone: a raised hand in it, and its name.
+    // What the skin-tone row shows for a tone: its name, after a raised hand in it (drawn as our
+    // picture).
     static QString skinToneLabel(SkinTone tone);
+    static QString skinToneHand(SkinTone tone);
 
   signals:
     // The start-at-login state was read back and is on display.

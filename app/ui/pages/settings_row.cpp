@@ -1,6 +1,7 @@
 #include "ui/pages/settings_row.h"
 
 #include "ui/components/focus_ring.h"
+#include "ui/tabs/twemoji.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -53,6 +54,23 @@ void SettingsRow::setTrailingText(const QString& text) {
     trailingText_->setText(text);
     // A screen reader hears the value (a tone, a language, a key combination) after the title.
     setAccessibleDescription(text);
+}
+
+void SettingsRow::setTrailingPicture(const QString& emoji) {
+    if (!trailingPicture_) {
+        trailingPicture_ = new Twemoji(emoji, QSizeF(kPictureSize, kPictureSize), this);
+        trailingPicture_->setObjectName(QStringLiteral("trailingPicture"));
+        trailingPicture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Before the text, whichever came first.
+        const int at = trailingText_ ? layout_->indexOf(trailingText_) : layout_->count();
+        layout_->insertWidget(at, trailingPicture_, 0, Qt::AlignVCenter);
+    }
+    trailingPicture_->setText(emoji);
+    trailingPicture_->setAccessibleName(emoji);
+}
+
+QString SettingsRow::trailingPicture() const {
+    return trailingPicture_ ? trailingPicture_->accessibleName() : QString();
 }
 
 QString SettingsRow::trailingText() const {
