@@ -11,6 +11,7 @@
 #include "ui/tabs/emoticon_tab.h"
 #include "ui/theme.h"
 
+#include <QActionGroup>
 #include <QCborArray>
 #include <QHelpEvent>
 #include <QLabel>
@@ -19,8 +20,11 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace pickora::testing {
 namespace {
@@ -75,6 +79,31 @@ class RecentPicksTest : public ScreenTest {
         for (int i = 0; i < grid->count(); ++i)
             out << grid->model()->index(i, 0).data(ResultModel::CopyTextRole).toString();
         return out;
+    }
+
+    // The settings page in a window of the usual size, its search language menu open.
+    QMenu* openLanguageMenu() {
+        setAssetsDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR "/../.."));
+        auto* page = new SettingsPage;
+        window.reset(page);
+        showActive(*page);
+        QTest::keyClick(page->searchLanguageRow(), Qt::Key_Space);
+        auto* menu = page->findChild<QMenu*>(QStringLiteral("searchLanguageMenu"));
+        EXPECT_TRUE(menu && waitUntil([&] { return menu->isVisible(); }));
+        return menu;
+    }
+
+    static QList<QAction*> checkedActions(const QMenu* menu) {
+        QList<QAction*> out;
+        for (QAction* action : menu->actions())
+            if (action->isChecked()) out << action;
+        return out;
+    }
+
+    static QAction* actionFor(const QMenu* menu, const QString& code) {
+        for (QAction* action : menu->actions())
+            if (action->data().toString() == code) return action;
+        return nullptr;
     }
 
     FakeKeyValueStore* config = nullptr;
@@ -309,14 +338,18 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.onSurface);
     EXPECT_EQ(menu->palette().color(QPalette::Window).alpha(), 255);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("English only"));
-    EXPECT_TRUE(menu->actions().front()->isChecked());
-    QAction* german = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->data().toString() == QStringLiteral("de")) german = action;
+    // One of many: the choices are exclusive, so the style draws round marks, the current one set.
+    const QActionGroup* group = menu->actions().front()->actionGroup();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->isExclusive());
+    EXPECT_EQ(group->actions(), menu->actions());
+    EXPECT_EQ(checkedActions(menu), QList<QAction*>{menu->actions().front()});
+    QAction* german = actionFor(menu, QStringLiteral("de"));
     ASSERT_TRUE(german);
     EXPECT_EQ(german->text(), QStringLiteral("Deutsch"));
     german->trigger();
     EXPECT_EQ(s.searchLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(checkedActions(menu), QList<QAction*>{german});
     EXPECT_EQ(row->trailingText(), QStringLiteral("Deutsch"));
     menu->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -329,6 +362,7 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     QAction* chosen = menu->activeAction();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->data().toString(), QStringLiteral("de"));
+    EXPECT_EQ(checkedActions(menu), QList<QAction*>{chosen});
     EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(chosen)));
     EXPECT_LE(std::abs(menu->mapToGlobal(menu->actionGeometry(chosen).topLeft()).y() -
                        row->mapToGlobal(QPoint(0, 0)).y()),
@@ -347,6 +381,45 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     QTextDocument shownTip;
     shownTip.setHtml(QToolTip::text());
     EXPECT_EQ(shownTip.toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("Katze"));
+}
+
+// The wheel scrolls the long list as a list view does: the system's lines a notch, and a
+// touchpad's small turns add up to the same.
+TEST_F(RecentPicksTest, TheWheelScrollsTheLanguageMenuByLines) {
+    loadSettings();
+    const int lines = QApplication::wheelScrollLines();
+    ASSERT_GT(lines, 1);
+    struct Case {
+        std::vector<QPoint> turns; // angle deltas; a notch is 120, negative y scrolls down
+        int entries;
+    };
+    for (const Case& c : {
+             Case{{{0, -120}}, lines}, Case{{{0, -60}, {0, -60}}, lines},
+             Case{{{0, -15}, {0, -15}, {0, -15}, {0, -15}, {0, -15}, {0, -15}, {0, -15}, {0, -15}}, lines},
+             Case{{{0, -120}, {0, -120}}, 2 * lines}, Case{{{0, -120}, {0, -120}, {0, 120}}, lines},
+             Case{{{0, -120}, {-120, 0}}, lines}, // sideways: nowhere to go
+         }) {
+        SCOPED_TRACE(std::to_string(c.entries) + " entries from " + std::to_string(c.turns.size()) +
+                     " turns");
+        QMenu* menu = openLanguageMenu();
+        ASSERT_TRUE(menu);
+        QAction* first = menu->actions().front();
+        const int height = menu->actionGeometry(first).height();
+        const int top = menu->actionGeometry(first).top();
+        const QPoint at = menu->rect().center();
+        for (const QPoint turn : c.turns) {
+            QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), turn, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(menu, &wheel);
+        }
+        // Each entry scrolled moves the list by its height, the first perhaps by less, to line up
+        // with the edge.
+        const int moved = top - menu->actionGeometry(first).top();
+        const int entries = moved >= 0 ? (moved + height - 1) / height : -((height - 1 - moved) / height);
+        EXPECT_EQ(entries, c.entries) << moved << " pixels";
+        menu->close();
+        flushDeletes();
+    }
 }
 
 TEST_F(RecentPicksTest, TheSkinToneShowsAndCopiesTonedEmojiOnly) {
