@@ -13,10 +13,12 @@
 
 #include <QActionGroup>
 #include <QCborArray>
+#include <QCollator>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -32,6 +34,18 @@ namespace {
 QString text(std::u16string_view s) {
     return QString::fromUtf16(s.data(), qsizetype(s.size()));
 }
+
+// The locale the program takes for the user's, for the scope.
+class UserLocale {
+  public:
+    explicit UserLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~UserLocale() { QLocale::setDefault(previous_); }
+    UserLocale(const UserLocale&) = delete;
+    UserLocale& operator=(const UserLocale&) = delete;
+
+  private:
+    const QLocale previous_;
+};
 
 class RecentPicksTest : public ScreenTest {
   protected:
@@ -383,10 +397,66 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     EXPECT_EQ(shownTip.toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("Katze"));
 }
 
+// "English only", then the user's own language, then the others by name as the user's locale
+// sorts them, each by a name of its own.
+TEST_F(RecentPicksTest, TheLanguageMenuOffersTheUsersLanguageSecondAndTheRestByName) {
+    loadSettings();
+    struct Case {
+        const char* locale;
+        const char* second; // the language after "English only", if any
+    };
+    for (const Case& c : {
+             Case{"de_CH", "de-CH"}, // the territory's own names where the bundle has them
+             Case{"de_AT", "de"},    // else the language's
+             Case{"sr_Latn_RS", "sr-Latn"}, Case{"sr_RS", "sr"}, // Cyrillic: not a Latin table
+             Case{"zh_TW", "zh-Hant"}, Case{"ca_ES", "ca"},      // not Valencian for every Catalan
+             Case{"nb_NO", "no"}, Case{"sv_SE", "sv"},
+             Case{"en_US", nullptr}, // English is the first entry already
+         }) {
+        SCOPED_TRACE(c.locale);
+        const UserLocale user(c.locale);
+        QMenu* menu = openLanguageMenu();
+        ASSERT_TRUE(menu);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_GT(actions.size(), 100);
+        EXPECT_EQ(actions[0]->text(), QStringLiteral("English only"));
+        EXPECT_TRUE(actions[0]->data().toString().isEmpty());
+        qsizetype sorted = 1;
+        if (c.second) {
+            EXPECT_EQ(actions[1]->data().toString(), QString::fromLatin1(c.second));
+            sorted = 2;
+        }
+        const QCollator collator{QLocale()};
+        QSet<QString> texts;
+        for (qsizetype i = 1; i < actions.size(); ++i) {
+            const QString text = actions[i]->text();
+            EXPECT_NE(text, actions[i]->data().toString()) << "a bare code";
+            EXPECT_FALSE(texts.contains(text)) << text.toStdString() << " twice";
+            texts.insert(text);
+            if (i > sorted) {
+                EXPECT_LE(collator.compare(actions[i - 1]->text(), text), 0)
+                    << actions[i - 1]->text().toStdString() << " before " << text.toStdString();
+            }
+        }
+        // By name, not by code or code point: letters with accents and capitals among the others.
+        const auto at = [&](const char* code) {
+            return actions.indexOf(actionFor(menu, QString::fromLatin1(code)));
+        };
+        if (at("de") > 1) {
+            EXPECT_LT(at("da"), at("de")); // dansk, Deutsch
+        }
+        EXPECT_LT(at("yo"), at("et")); // Èdè Yorùbá, eesti
+        EXPECT_LT(at("et"), at("es")); // eesti, español
+        menu->close();
+        flushDeletes();
+    }
+}
+
 // The wheel scrolls the long list as a list view does: the system's lines a notch, and a
 // touchpad's small turns add up to the same.
 TEST_F(RecentPicksTest, TheWheelScrollsTheLanguageMenuByLines) {
     loadSettings();
+    const UserLocale user("en_US");
     const int lines = QApplication::wheelScrollLines();
     ASSERT_GT(lines, 1);
     struct Case {

@@ -182,7 +182,7 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
     skinToneRow_ = toneRow;
 
     // A click (or Space or Enter) opens the list of languages under the row, the one in force
-    // marked; the system's language comes right after "English only".
+    // marked; the user's own language comes right after "English only", then the rest by name.
     auto* languageRow = new SettingsRow(Icon::keyboard, tr("Search language"), this);
     languageRow->setObjectName(QStringLiteral("searchLanguageRow"));
     connect(languageRow, &QAbstractButton::clicked, this, [this, languageRow] {
