@@ -15,6 +15,7 @@
 #include <QCborArray>
 #include <QCollator>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -105,6 +106,17 @@ class RecentPicksTest : public ScreenTest {
         auto* menu = page->findChild<QMenu*>(QStringLiteral("searchLanguageMenu"));
         EXPECT_TRUE(menu && waitUntil([&] { return menu->isVisible(); }));
         return menu;
+    }
+
+    // Types `text` into the widget as a keyboard would, in any script (QTest's own takes Latin-1 only).
+    static void type(QWidget* widget, const QString& text) {
+        for (const QChar c : text) {
+            const int key = c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode());
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(widget, &event);
+            }
+        }
     }
 
     static QList<QAction*> checkedActions(const QMenu* menu) {
@@ -450,6 +462,76 @@ TEST_F(RecentPicksTest, TheLanguageMenuOffersTheUsersLanguageSecondAndTheRestByN
         menu->close();
         flushDeletes();
     }
+}
+
+// Typing moves to the first language whose name starts with the letters typed, as in a list box;
+// Enter then chooses it.
+TEST_F(RecentPicksTest, TypingInTheLanguageMenuMovesToTheLanguageNamed) {
+    PickSettings& s = loadSettings();
+    const UserLocale user("en_US");
+    struct Case {
+        const char* typed;
+        const char* code; // null: stays on the current choice
+    };
+    for (const Case& c : {
+             Case{"deu", "de"},
+             Case{"DEU", "de"},            // whatever the case
+             Case{"ces", "cs"},            // čeština, whatever the accents
+             Case{"espanol (l", "es-419"}, // a space goes on with the search, brackets as written
+             Case{"kiche", "quc"},         // K’iche’: the apostrophes aside
+             Case{"ελλ", "el"},            // in any script
+             Case{"s", "sc"},              // sardu, the first under S
+             Case{"ss", "nso"},            // no name starts so: the same letter again goes on to the next
+             Case{"sss", "tn"},
+             Case{"xq", nullptr},
+         }) {
+        SCOPED_TRACE(c.typed);
+        QMenu* menu = openLanguageMenu();
+        ASSERT_TRUE(menu);
+        QAction* before = menu->activeAction();
+        type(menu, QString::fromUtf8(c.typed));
+        QAction* active = menu->activeAction();
+        ASSERT_TRUE(active);
+        if (!c.code) {
+            EXPECT_EQ(active, before);
+        } else {
+            EXPECT_EQ(active->data().toString(), QString::fromLatin1(c.code)) << active->text().toStdString();
+        }
+        EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(active))) << "scrolled into view";
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_EQ(s.searchLanguage(), active->data().toString());
+        EXPECT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+        flushDeletes();
+    }
+
+    // Letters typed after a pause start a new search; without one they add up.
+    s.setSearchLanguage(QString());
+    QMenu* menu = openLanguageMenu();
+    ASSERT_TRUE(menu);
+    type(menu, QStringLiteral("sve"));
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_EQ(menu->activeAction()->data().toString(), QStringLiteral("sv"));
+    type(menu, QStringLiteral("fr"));
+    EXPECT_EQ(menu->activeAction()->data().toString(), QStringLiteral("sv")) << "no name starts with svefr";
+    QTest::qWait(1200);
+    type(menu, QStringLiteral("fr"));
+    EXPECT_EQ(menu->activeAction()->data().toString(), QStringLiteral("fr"));
+
+    // The keys of a menu still move through it.
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype french = actions.indexOf(menu->activeAction());
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction(), actions[french + 1]);
+    QTest::keyClick(menu, Qt::Key_Up);
+    EXPECT_EQ(menu->activeAction(), actions[french]);
+    QTest::keyClick(menu, Qt::Key_End);
+    EXPECT_EQ(menu->activeAction(), actions.back());
+    QTest::keyClick(menu, Qt::Key_Home);
+    EXPECT_EQ(menu->activeAction(), actions.front());
+    QTest::keyClick(menu, Qt::Key_PageDown);
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_GT(actions.indexOf(menu->activeAction()), 5);
+    EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(menu->activeAction())));
 }
 
 // The wheel scrolls the long list as a list view does: the system's lines a notch, and a

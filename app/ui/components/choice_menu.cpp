@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QWheelEvent>
@@ -33,6 +34,15 @@ class ScrollingMenuStyle final : public QProxyStyle {
   private:
     static constexpr int kKeepsItsPlace = 1 << 20;
 };
+
+// A text as typing compares it: case folded, without accents or punctuation, so that "kiche"
+// finds "K’iche’" and "espanol" "español".
+QString typingForm(const QString& text) {
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD))
+        if (c.category() != QChar::Mark_NonSpacing && !c.isPunct()) out += c;
+    return out.toCaseFolded();
+}
 
 // A wheel's notch, in eighths of a degree.
 constexpr int kNotch = 120;
@@ -75,6 +85,58 @@ void ChoiceMenu::popUpAt(const QPoint& at, QAction* choice) {
         if (frame.top() < room.top()) frame.moveTop(room.top());
     }
     move(frame.topLeft());
+}
+
+void ChoiceMenu::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    // Control, Alt or Meta make a shortcut, not a letter; both Control and Alt are AltGr on Windows.
+    const Qt::KeyboardModifiers chord =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool letters = !text.isEmpty() &&
+                         std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }) &&
+                         (chord == Qt::NoModifier || chord == (Qt::ControlModifier | Qt::AltModifier));
+    const bool searching = !typed_.isEmpty() && lastTyped_.isValid() && lastTyped_.elapsed() < kTypingPause;
+    // A space goes on with a search under way ("Sesotho sa"); otherwise it is the menu's.
+    if (!letters || (event->key() == Qt::Key_Space && !searching)) {
+        typed_.clear();
+        QMenu::keyPressEvent(event);
+        return;
+    }
+    if (!searching) typed_.clear();
+    typed_ += text;
+    lastTyped_.start();
+    event->accept();
+    if (moveToTyped()) return;
+    // The same letter again, as a list box takes it, goes on to the next choice starting with it.
+    const QChar first = typed_.front();
+    if (typed_.size() > 1 &&
+        std::all_of(typed_.begin(), typed_.end(), [first](QChar c) { return c == first; })) {
+        const QString wanted = typingForm(first);
+        const QList<QAction*> all = actions();
+        const qsizetype from = all.indexOf(activeAction());
+        for (qsizetype step = 1; step <= all.size(); ++step) {
+            QAction* action = all[(from + step) % all.size()];
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator() &&
+                typingForm(action->text()).startsWith(wanted)) {
+                setActiveAction(action);
+                return;
+            }
+        }
+    }
+}
+
+bool ChoiceMenu::moveToTyped() {
+    const QString wanted = typingForm(typed_);
+    if (wanted.isEmpty()) return false;
+    for (QAction* action : actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator() &&
+            typingForm(action->text()).startsWith(wanted)) {
+            // Scrolled into view, and the focus a screen reader follows.
+            setActiveAction(action);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ChoiceMenu::wheelEvent(QWheelEvent* event) {
