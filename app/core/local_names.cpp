@@ -322,17 +322,84 @@ std::shared_ptr<const LocalNames> loadLocalNames(const QString& directory, const
     return names;
 }
 
+LanguageTag languageTag(const QString& code) {
+    LanguageTag tag;
+    QStringList parts = QString(code).replace(QLatin1Char('_'), QLatin1Char('-')).split(QLatin1Char('-'));
+    tag.language = parts.takeFirst();
+    const auto letters = [](const QString& part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isLetter(); });
+    };
+    const auto digits = [](const QString& part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+    };
+    if (!parts.isEmpty() && parts.front().size() == 4 && letters(parts.front()))
+        tag.script = parts.takeFirst();
+    if (!parts.isEmpty() && ((parts.front().size() == 2 && letters(parts.front())) ||
+                             (parts.front().size() == 3 && digits(parts.front()))))
+        tag.territory = parts.takeFirst();
+    tag.variant = parts.join(QLatin1Char('-')).toLower();
+    return tag;
+}
+
+namespace {
+
+// Own names that Qt's locale data (6.4) lacks: it knows these languages by their English names
+// only, Kazakh only in Cyrillic letters, and Catalan without its Valencian variant.
+struct OwnName {
+    const char* code;
+    const char* name;
+};
+constexpr OwnName kOwnNames[] = {
+    {"ba", "башҡорт теле"},
+    {"ca-ES-valencia", "català (valencià)"},
+    {"cv", "чӑваш чӗлхи"},
+    {"kk-Arab", "قازاق ءتىلى"},
+    {"nso", "Sesotho sa Leboa"},
+    {"quc", "K’iche’"},
+    {"shn", "တႆး"},
+    {"tn", "Setswana"},
+};
+
+// The language's own name without a region. A few locales have the region built into theirs
+// ("español de España", "français canadien", "Schweizer Hochdeutsch"); the name most of the
+// language's locales share is the plain one, the default locale's when it is one of the most.
+QString plainLanguageName(QLocale::Language language, QLocale::Script script) {
+    std::map<QString, int> counts;
+    for (const QLocale& locale : QLocale::matchingLocales(language, script, QLocale::AnyTerritory))
+        if (const QString name = locale.nativeLanguageName(); !name.isEmpty()) ++counts[name];
+    QString best = QLocale(language, script, QLocale::AnyTerritory).nativeLanguageName();
+    int most = counts[best];
+    for (const auto& [name, count] : counts) {
+        if (count > most) {
+            best = name;
+            most = count;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 QString searchLanguageName(const QString& code) {
+    for (const OwnName& own : kOwnNames)
+        if (code == QLatin1String(own.code)) return QString::fromUtf8(own.name);
+    const LanguageTag tag = languageTag(code);
     const QLocale locale = localeOf(code);
-    const QString language = locale.nativeLanguageName();
-    if (locale.language() == QLocale::C || language.isEmpty()) return code;
-    // A region subtag is two letters or three digits (de-CH, es-419); a script has four (sr-Latn).
-    bool territory = false;
-    const QStringList parts = code.split(QLatin1Char('-'));
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        territory = territory || parts[i].size() == 2 || (parts[i].size() == 3 && parts[i][0].isDigit());
-    if (!territory || locale.nativeTerritoryName().isEmpty()) return language;
-    return language + QStringLiteral(" (") + locale.nativeTerritoryName() + QLatin1Char(')');
+    if (locale.language() == QLocale::C) return code;
+    // Without the code's script Qt falls back to another, whose name would be the wrong one.
+    const QLocale::Script script = tag.script.isEmpty() ? locale.script() : QLocale::codeToScript(tag.script);
+    if (script != locale.script()) return code;
+    const QString language = plainLanguageName(locale.language(), script);
+    if (language.isEmpty()) return code;
+    QStringList brackets;
+    if (!tag.territory.isEmpty()) {
+        const bool known = QLocale::codeToTerritory(tag.territory) == locale.territory() &&
+                           !locale.nativeTerritoryName().isEmpty();
+        brackets << (known ? locale.nativeTerritoryName() : tag.territory);
+    }
+    if (!tag.variant.isEmpty()) brackets << tag.variant;
+    if (brackets.isEmpty()) return language;
+    return language + QStringLiteral(" (") + brackets.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 } // namespace pickora

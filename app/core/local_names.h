@@ -76,8 +76,19 @@ std::optional<std::shared_ptr<const LocalNames>> preparedLocalNames(const QStrin
 // Whether preparedLocalNames would answer.
 bool localNamesPrepared(const QString& directory, const QString& code);
 
-// The language's name in itself ("Deutsch", "Deutsch (Schweiz)" for de-CH); the code itself when
-// Qt does not know the language.
+// The subtags of a language code as the table list writes them ("sr-Latn-BA", "es-419",
+// "ca-ES-valencia"); those the code leaves out are empty.
+struct LanguageTag {
+    QString language;
+    QString script;    // four letters
+    QString territory; // two letters or three digits
+    QString variant;   // the rest, in lower case
+};
+LanguageTag languageTag(const QString& code);
+
+// The language's name in itself, with the territory (or variant) in brackets when the code names
+// one: "Deutsch", "Deutsch (Schweiz)" for de-CH, "srpski" for sr-Latn; the code itself when
+// neither Qt nor our own short list knows the language in that script.
 QString searchLanguageName(const QString& code);
 
 } // namespace pickora

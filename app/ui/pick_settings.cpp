@@ -7,11 +7,16 @@
 
 #include <QCborArray>
 #include <QCborValue>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace pickora {
 
@@ -222,12 +227,61 @@ QString searchLanguagesDirectory() {
     return assetPath(QStringLiteral("assets/cldr"));
 }
 
+namespace {
+
+QLocale localeOf(const QString& code) {
+    return QLocale(QString(code).replace(QLatin1Char('-'), QLatin1Char('_')));
+}
+
+// The code of `codes` that serves a user of the language `wanted` ("de-CH", "sr-Latn-RS"): one of
+// the same language whose script, territory and variant, those it names, are the user's; of
+// those, the one that names the most. Empty when there is none.
+QString codeForLanguage(const QStringList& codes, const QString& wanted) {
+    const QLocale user = localeOf(wanted);
+    if (user.language() == QLocale::C) return {};
+    const QString variant = languageTag(wanted).variant;
+    QString best;
+    int mostNamed = -1;
+    for (const QString& code : codes) {
+        if (localeOf(code).language() != user.language()) continue;
+        const LanguageTag tag = languageTag(code);
+        const bool script = tag.script.isEmpty() || QLocale::codeToScript(tag.script) == user.script();
+        const bool territory =
+            tag.territory.isEmpty() || QLocale::codeToTerritory(tag.territory) == user.territory();
+        const bool sameVariant = tag.variant.isEmpty() || tag.variant == variant;
+        if (!script || !territory || !sameVariant) continue;
+        const int named =
+            int(!tag.script.isEmpty()) + int(!tag.territory.isEmpty()) + int(!tag.variant.isEmpty());
+        if (named > mostNamed) {
+            best = code;
+            mostNamed = named;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 QStringList offeredSearchLanguages() {
     QStringList codes = searchLanguages(searchLanguagesDirectory());
-    const QString system = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
-    for (const QString& candidate : {system, system.section(QLatin1Char('-'), 0, 0)}) {
-        if (codes.contains(candidate)) {
-            codes.move(codes.indexOf(candidate), 0);
+    // QLocale() is the system's locale, unless the program sets another.
+    const QLocale user;
+    const QCollator collator(user);
+    std::vector<std::pair<QString, QString>> named; // name, code
+    named.reserve(size_t(codes.size()));
+    for (const QString& code : codes)
+        named.emplace_back(searchLanguageName(code), code);
+    std::sort(named.begin(), named.end(), [&collator](const auto& a, const auto& b) {
+        const int order = collator.compare(a.first, b.first);
+        return order != 0 ? order < 0 : a.second < b.second;
+    });
+    codes.clear();
+    for (const auto& entry : named)
+        codes << entry.second;
+    // The first of the user's languages that the bundle has goes first.
+    for (const QString& wanted : user.uiLanguages()) {
+        if (const QString code = codeForLanguage(codes, wanted); !code.isEmpty()) {
+            codes.move(codes.indexOf(code), 0);
             break;
         }
     }

@@ -80,7 +80,9 @@ class PickSettings : public QObject {
 
 // The folder of the search languages' tables in the bundle.
 QString searchLanguagesDirectory();
-// The search languages the bundle offers, the system's language (or its base language) first.
+// The search languages the bundle offers, in the order the settings offer them: the user's own
+// language first (the first of the locale's languages that the bundle has, in its territory or
+// script where the bundle has that), then the rest by name, sorted as the user's locale sorts.
 QStringList offeredSearchLanguages();
 
 // The process's settings, made on first use with the settings store start-up opened.

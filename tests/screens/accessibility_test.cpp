@@ -3,6 +3,7 @@
 #include "assistive_client.h"
 
 #include "ui/app_stores.h"
+#include "ui/assets.h"
 #include "ui/components/navigator.h"
 #include "ui/components/vertical_tabs.h"
 #include "ui/pages/licences_page.h"
@@ -15,10 +16,13 @@
 #include "ui/tabs/notice_queue.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 
+#include <memory>
 #include <vector>
 
 namespace pickora::testing {
@@ -232,6 +236,44 @@ TEST_F(AccessibilityTest, TheSettingsTellTheirValuesAndTheirChanges) {
     page->recentPicksSwitch()->click();
     EXPECT_NE(recent->state().checked, was);
     EXPECT_FALSE(heardOf(QAccessible::StateChanged, QAccessible::CheckBox).empty());
+}
+
+// The search language menu is a menu of checkable items named by their languages, the one in force
+// checked; typing moves to a language as the arrows do, and the client hears the item reached.
+TEST_F(AccessibilityTest, TheLanguageMenuNamesItsLanguagesAndTellsWhereTypingLands) {
+    setAssetsDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR "/../.."));
+    appStores().config = &fake.stores.store(QStringLiteral("pickora.config"));
+    auto* page = new SettingsPage;
+    const std::unique_ptr<QWidget> window(page);
+    showActive(*page);
+    QTest::keyClick(page->searchLanguageRow(), Qt::Key_Space);
+    auto* menu = page->findChild<QMenu*>(QStringLiteral("searchLanguageMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PopupMenu);
+    ASSERT_EQ(list->childCount(), menu->actions().size());
+    QAccessibleInterface* english = list->child(0);
+    EXPECT_EQ(english->role(), QAccessible::MenuItem);
+    EXPECT_EQ(english->text(QAccessible::Name), QStringLiteral("English only"));
+    EXPECT_TRUE(english->state().checkable);
+    EXPECT_TRUE(english->state().checked);
+
+    heard.clear();
+    for (const QChar c : QStringLiteral("deu")) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(menu, &press);
+    }
+    const qsizetype german = menu->actions().indexOf(menu->activeAction());
+    ASSERT_GT(german, 0);
+    EXPECT_EQ(list->child(int(german))->text(QAccessible::Name), QStringLiteral("Deutsch"));
+    EXPECT_FALSE(list->child(int(german))->state().checked);
+    const auto focused = heardOf(QAccessible::Focus, QAccessible::MenuItem);
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back().name, QStringLiteral("Deutsch"));
+    EXPECT_EQ(focused.back().child, german);
+    menu->close();
 }
 
 // The services' titles are not kept: a GIF is told by its place, and what is not a GIF says so.

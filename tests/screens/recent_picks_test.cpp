@@ -13,16 +13,23 @@
 #include "ui/tabs/twemoji.h"
 #include "ui/theme.h"
 
+#include <QActionGroup>
 #include <QCborArray>
+#include <QCollator>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace pickora::testing {
 namespace {
@@ -30,6 +37,18 @@ namespace {
 QString text(std::u16string_view s) {
     return QString::fromUtf16(s.data(), qsizetype(s.size()));
 }
+
+// The locale the program takes for the user's, for the scope.
+class UserLocale {
+  public:
+    explicit UserLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~UserLocale() { QLocale::setDefault(previous_); }
+    UserLocale(const UserLocale&) = delete;
+    UserLocale& operator=(const UserLocale&) = delete;
+
+  private:
+    const QLocale previous_;
+};
 
 class RecentPicksTest : public ScreenTest {
   protected:
@@ -77,6 +96,42 @@ class RecentPicksTest : public ScreenTest {
         for (int i = 0; i < grid->count(); ++i)
             out << grid->model()->index(i, 0).data(ResultModel::CopyTextRole).toString();
         return out;
+    }
+
+    // The settings page in a window of the usual size, its search language menu open.
+    QMenu* openLanguageMenu() {
+        setAssetsDirectory(QStringLiteral(PICKORA_TWEMOJI_DIR "/../.."));
+        auto* page = new SettingsPage;
+        window.reset(page);
+        showActive(*page);
+        QTest::keyClick(page->searchLanguageRow(), Qt::Key_Space);
+        auto* menu = page->findChild<QMenu*>(QStringLiteral("searchLanguageMenu"));
+        EXPECT_TRUE(menu && waitUntil([&] { return menu->isVisible(); }));
+        return menu;
+    }
+
+    // Types `text` into the widget as a keyboard would, in any script (QTest's own takes Latin-1 only).
+    static void type(QWidget* widget, const QString& text) {
+        for (const QChar c : text) {
+            const int key = c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode());
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(widget, &event);
+            }
+        }
+    }
+
+    static QList<QAction*> checkedActions(const QMenu* menu) {
+        QList<QAction*> out;
+        for (QAction* action : menu->actions())
+            if (action->isChecked()) out << action;
+        return out;
+    }
+
+    static QAction* actionFor(const QMenu* menu, const QString& code) {
+        for (QAction* action : menu->actions())
+            if (action->data().toString() == code) return action;
+        return nullptr;
     }
 
     FakeKeyValueStore* config = nullptr;
@@ -311,14 +366,18 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.onSurface);
     EXPECT_EQ(menu->palette().color(QPalette::Window).alpha(), 255);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("English only"));
-    EXPECT_TRUE(menu->actions().front()->isChecked());
-    QAction* german = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->data().toString() == QStringLiteral("de")) german = action;
+    // One of many: the choices are exclusive, so the style draws round marks, the current one set.
+    const QActionGroup* group = menu->actions().front()->actionGroup();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->isExclusive());
+    EXPECT_EQ(group->actions(), menu->actions());
+    EXPECT_EQ(checkedActions(menu), QList<QAction*>{menu->actions().front()});
+    QAction* german = actionFor(menu, QStringLiteral("de"));
     ASSERT_TRUE(german);
     EXPECT_EQ(german->text(), QStringLiteral("Deutsch"));
     german->trigger();
     EXPECT_EQ(s.searchLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(checkedActions(menu), QList<QAction*>{german});
     EXPECT_EQ(row->trailingText(), QStringLiteral("Deutsch"));
     menu->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -331,6 +390,7 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     QAction* chosen = menu->activeAction();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->data().toString(), QStringLiteral("de"));
+    EXPECT_EQ(checkedActions(menu), QList<QAction*>{chosen});
     EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(chosen)));
     EXPECT_LE(std::abs(menu->mapToGlobal(menu->actionGeometry(chosen).topLeft()).y() -
                        row->mapToGlobal(QPoint(0, 0)).y()),
@@ -349,6 +409,171 @@ TEST_F(RecentPicksTest, ChosenOnTheSettingsPageTheLanguageSearchesAndNamesTheEmo
     QTextDocument shownTip;
     shownTip.setHtml(QToolTip::text());
     EXPECT_EQ(shownTip.toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("Katze"));
+}
+
+// "English only", then the user's own language, then the others by name as the user's locale
+// sorts them, each by a name of its own.
+TEST_F(RecentPicksTest, TheLanguageMenuOffersTheUsersLanguageSecondAndTheRestByName) {
+    loadSettings();
+    struct Case {
+        const char* locale;
+        const char* second; // the language after "English only", if any
+    };
+    for (const Case& c : {
+             Case{"de_CH", "de-CH"}, // the territory's own names where the bundle has them
+             Case{"de_AT", "de"},    // else the language's
+             Case{"sr_Latn_RS", "sr-Latn"}, Case{"sr_RS", "sr"}, // Cyrillic: not a Latin table
+             Case{"zh_TW", "zh-Hant"}, Case{"ca_ES", "ca"},      // not Valencian for every Catalan
+             Case{"nb_NO", "no"}, Case{"sv_SE", "sv"},
+             Case{"en_US", nullptr}, // English is the first entry already
+         }) {
+        SCOPED_TRACE(c.locale);
+        const UserLocale user(c.locale);
+        QMenu* menu = openLanguageMenu();
+        ASSERT_TRUE(menu);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_GT(actions.size(), 100);
+        EXPECT_EQ(actions[0]->text(), QStringLiteral("English only"));
+        EXPECT_TRUE(actions[0]->data().toString().isEmpty());
+        qsizetype sorted = 1;
+        if (c.second) {
+            EXPECT_EQ(actions[1]->data().toString(), QString::fromLatin1(c.second));
+            sorted = 2;
+        }
+        const QCollator collator{QLocale()};
+        QSet<QString> texts;
+        for (qsizetype i = 1; i < actions.size(); ++i) {
+            const QString text = actions[i]->text();
+            EXPECT_NE(text, actions[i]->data().toString()) << "a bare code";
+            EXPECT_FALSE(texts.contains(text)) << text.toStdString() << " twice";
+            texts.insert(text);
+            if (i > sorted) {
+                EXPECT_LE(collator.compare(actions[i - 1]->text(), text), 0)
+                    << actions[i - 1]->text().toStdString() << " before " << text.toStdString();
+            }
+        }
+        // By name, not by code or code point: letters with accents and capitals among the others.
+        const auto at = [&](const char* code) {
+            return actions.indexOf(actionFor(menu, QString::fromLatin1(code)));
+        };
+        if (at("de") > 1) {
+            EXPECT_LT(at("da"), at("de")); // dansk, Deutsch
+        }
+        EXPECT_LT(at("yo"), at("et")); // Èdè Yorùbá, eesti
+        EXPECT_LT(at("et"), at("es")); // eesti, español
+        menu->close();
+        flushDeletes();
+    }
+}
+
+// Typing moves to the first language whose name starts with the letters typed, as in a list box;
+// Enter then chooses it.
+TEST_F(RecentPicksTest, TypingInTheLanguageMenuMovesToTheLanguageNamed) {
+    PickSettings& s = loadSettings();
+    const UserLocale user("en_US");
+    struct Case {
+        const char* typed;
+        const char* code; // null: stays on the current choice
+    };
+    for (const Case& c : {
+             Case{"deu", "de"},
+             Case{"DEU", "de"},            // whatever the case
+             Case{"ces", "cs"},            // čeština, whatever the accents
+             Case{"espanol (l", "es-419"}, // a space goes on with the search, brackets as written
+             Case{"kiche", "quc"},         // K’iche’: the apostrophes aside
+             Case{"ελλ", "el"},            // in any script
+             Case{"s", "sc"},              // sardu, the first under S
+             Case{"ss", "nso"},            // no name starts so: the same letter again goes on to the next
+             Case{"sss", "tn"},
+             Case{"xq", nullptr},
+         }) {
+        SCOPED_TRACE(c.typed);
+        QMenu* menu = openLanguageMenu();
+        ASSERT_TRUE(menu);
+        QAction* before = menu->activeAction();
+        type(menu, QString::fromUtf8(c.typed));
+        QAction* active = menu->activeAction();
+        ASSERT_TRUE(active);
+        if (!c.code) {
+            EXPECT_EQ(active, before);
+        } else {
+            EXPECT_EQ(active->data().toString(), QString::fromLatin1(c.code)) << active->text().toStdString();
+        }
+        EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(active))) << "scrolled into view";
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_EQ(s.searchLanguage(), active->data().toString());
+        EXPECT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+        flushDeletes();
+    }
+
+    // Letters typed after a pause start a new search; without one they add up.
+    s.setSearchLanguage(QString());
+    QMenu* menu = openLanguageMenu();
+    ASSERT_TRUE(menu);
+    type(menu, QStringLiteral("sve"));
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_EQ(menu->activeAction()->data().toString(), QStringLiteral("sv"));
+    type(menu, QStringLiteral("fr"));
+    EXPECT_EQ(menu->activeAction()->data().toString(), QStringLiteral("sv")) << "no name starts with svefr";
+    QTest::qWait(1200);
+    type(menu, QStringLiteral("fr"));
+    EXPECT_EQ(menu->activeAction()->data().toString(), QStringLiteral("fr"));
+
+    // The keys of a menu still move through it.
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype french = actions.indexOf(menu->activeAction());
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction(), actions[french + 1]);
+    QTest::keyClick(menu, Qt::Key_Up);
+    EXPECT_EQ(menu->activeAction(), actions[french]);
+    QTest::keyClick(menu, Qt::Key_End);
+    EXPECT_EQ(menu->activeAction(), actions.back());
+    QTest::keyClick(menu, Qt::Key_Home);
+    EXPECT_EQ(menu->activeAction(), actions.front());
+    QTest::keyClick(menu, Qt::Key_PageDown);
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_GT(actions.indexOf(menu->activeAction()), 5);
+    EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(menu->activeAction())));
+}
+
+// The wheel scrolls the long list as a list view does: the system's lines a notch, and a
+// touchpad's small turns add up to the same.
+TEST_F(RecentPicksTest, TheWheelScrollsTheLanguageMenuByLines) {
+    loadSettings();
+    const UserLocale user("en_US");
+    const int lines = QApplication::wheelScrollLines();
+    ASSERT_GT(lines, 1);
+    struct Case {
+        std::vector<QPoint> turns; // angle deltas; a notch is 120, negative y scrolls down
+        int entries;
+    };
+    for (const Case& c : {
+             Case{{{0, -120}}, lines}, Case{{{0, -60}, {0, -60}}, lines},
+             Case{{{0, -15}, {0, -15}, {0, -15}, {0, -15}, {0, -15}, {0, -15}, {0, -15}, {0, -15}}, lines},
+             Case{{{0, -120}, {0, -120}}, 2 * lines}, Case{{{0, -120}, {0, -120}, {0, 120}}, lines},
+             Case{{{0, -120}, {-120, 0}}, lines}, // sideways: nowhere to go
+         }) {
+        SCOPED_TRACE(std::to_string(c.entries) + " entries from " + std::to_string(c.turns.size()) +
+                     " turns");
+        QMenu* menu = openLanguageMenu();
+        ASSERT_TRUE(menu);
+        QAction* first = menu->actions().front();
+        const int height = menu->actionGeometry(first).height();
+        const int top = menu->actionGeometry(first).top();
+        const QPoint at = menu->rect().center();
+        for (const QPoint turn : c.turns) {
+            QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), turn, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(menu, &wheel);
+        }
+        // Each entry scrolled moves the list by its height, the first perhaps by less, to line up
+        // with the edge.
+        const int moved = top - menu->actionGeometry(first).top();
+        const int entries = moved >= 0 ? (moved + height - 1) / height : -((height - 1 - moved) / height);
+        EXPECT_EQ(entries, c.entries) << moved << " pixels";
+        menu->close();
+        flushDeletes();
+    }
 }
 
 TEST_F(RecentPicksTest, TheSkinToneShowsAndCopiesTonedEmojiOnly) {

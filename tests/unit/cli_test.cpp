@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,23 @@ TEST(Cli, LanguagesListsCodesAndOwnNames) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("de\tDeutsch\n"), std::string::npos);
     EXPECT_NE(run.out.find("ja\t\u65E5\u672C\u8A9E\n"), std::string::npos);
+    // The names the settings page shows: Qt's locale data lacks some, and names Kazakh in
+    // Arabic script as Kazakh in Cyrillic.
+    EXPECT_NE(run.out.find("\nba\t\u0431\u0430\u0448\u04A1\u043E\u0440\u0442 \u0442\u0435\u043B\u0435\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\nkk-Arab\t\u0642\u0627\u0632\u0627\u0642 \u0621\u062A\u0649\u0644\u0649\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\nes\tespa\u00F1ol\n"), std::string::npos);
+    // One language a line, code and name, no name a bare code.
+    std::istringstream lines(run.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        EXPECT_EQ(line.find('\t', tab + 1), std::string::npos) << line;
+        EXPECT_NE(line.substr(0, tab), line.substr(tab + 1)) << line;
+    }
+    EXPECT_GT(count, 100);
     EXPECT_EQ(cli({"languages", "extra"}).status, 2);
 }
 

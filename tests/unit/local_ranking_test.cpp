@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -230,10 +231,53 @@ TEST(LocalNames, LanguagesAndTheirOwnNames) {
     EXPECT_TRUE(codes.contains(QStringLiteral("ja")));
     EXPECT_FALSE(codes.contains(QStringLiteral("en")));
     EXPECT_FALSE(codes.contains(QStringLiteral("und")));
-    EXPECT_EQ(pickora::searchLanguageName(QStringLiteral("de")), QStringLiteral("Deutsch"));
-    // With the territory when the code names one (Qt calls the language "Schweizer Hochdeutsch").
-    EXPECT_TRUE(pickora::searchLanguageName(QStringLiteral("de-CH")).endsWith(QStringLiteral(" (Schweiz)")));
-    EXPECT_EQ(pickora::searchLanguageName(QStringLiteral("qqq")), QStringLiteral("qqq"));
+    struct Case {
+        const char* code;
+        const char* name;
+    };
+    for (const Case& c : {
+             Case{"de", "Deutsch"},
+             // The territory in brackets when the code names one, after the plain name of the
+             // language (Qt's own for these locales has the region built in: "Schweizer
+             // Hochdeutsch", "español de España", "français canadien").
+             Case{"de-CH", "Deutsch (Schweiz)"},
+             Case{"es", "español"},
+             Case{"es-419", "español (Latinoamérica)"},
+             Case{"fr-CA", "français (Canada)"},
+             Case{"pt-PT", "português (Portugal)"},
+             Case{"zh-Hant-HK", "繁體中文 (中國香港特別行政區)"},
+             // A script of its own is named in that script, and needs no brackets.
+             Case{"sr", "српски"},
+             Case{"sr-Latn", "srpski"},
+             Case{"sr-Latn-BA", "srpski (Bosna i Hercegovina)"},
+             Case{"zh-Hant", "繁體中文"},
+             // What Qt's locale data cannot name, or names as another language or script.
+             Case{"kk", "қазақ тілі"},
+             Case{"kk-Arab", "قازاق ءتىلى"},
+             Case{"ca-ES-valencia", "català (valencià)"},
+             Case{"ba", "башҡорт теле"},
+             Case{"cv", "чӑваш чӗлхи"},
+             Case{"nso", "Sesotho sa Leboa"},
+             Case{"quc", "K’iche’"},
+             Case{"shn", "တႆး"},
+             Case{"tn", "Setswana"},
+             // A code no one knows stays a code.
+             Case{"qqq", "qqq"},
+         }) {
+        EXPECT_EQ(pickora::searchLanguageName(QString::fromUtf8(c.code)), QString::fromUtf8(c.name))
+            << c.code;
+    }
+    // Every language of the bundle by a name, and no two by the same one.
+    QHash<QString, QString> named;
+    for (const QString& code : codes) {
+        const QString name = pickora::searchLanguageName(code);
+        EXPECT_NE(name, code) << code.toStdString() << " is named by its bare code";
+        EXPECT_FALSE(name.isEmpty()) << code.toStdString();
+        EXPECT_FALSE(named.contains(name))
+            << name.toStdString() << " names both " << named.value(name).toStdString() << " and "
+            << code.toStdString();
+        named.insert(name, code);
+    }
     const auto de = language("de");
     ASSERT_TRUE(de);
     EXPECT_EQ(de->name(0), u"grinsendes Gesicht");

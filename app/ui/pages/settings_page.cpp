@@ -3,6 +3,7 @@
 #include "native_extensions/native_extensions.h"
 #include "platform_services/platform_services.h"
 #include "ui/components/accessibility.h"
+#include "ui/components/choice_menu.h"
 #include "ui/components/focus_ring.h"
 #include "ui/components/navigator.h"
 #include "ui/components/top_bar.h"
@@ -17,31 +18,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProxyStyle>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
 
 namespace pickora {
-
-namespace {
-
-// A long list of choices scrolls in one column no taller than the window, instead of spreading
-// over the screen in several.
-class ScrollingMenuStyle final : public QProxyStyle {
-  public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* answer) const override {
-        if (hint == SH_Menu_Scrollable) return 1;
-        return QProxyStyle::styleHint(hint, option, widget, answer);
-    }
-};
-
-} // namespace
 
 SettingSwitch::SettingSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
@@ -198,16 +182,13 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
     skinToneRow_ = toneRow;
 
     // A click (or Space or Enter) opens the list of languages under the row, the one in force
-    // marked; the system's language comes right after "English only".
+    // marked; the user's own language comes right after "English only", then the rest by name.
     auto* languageRow = new SettingsRow(Icon::keyboard, tr("Search language"), this);
     languageRow->setObjectName(QStringLiteral("searchLanguageRow"));
     connect(languageRow, &QAbstractButton::clicked, this, [this, languageRow] {
-        auto* menu = new QMenu(this);
+        auto* menu = new ChoiceMenu(this);
         menu->setObjectName(QStringLiteral("searchLanguageMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        auto* style = new ScrollingMenuStyle;
-        style->setParent(menu);
-        menu->setStyle(style);
         menu->setMaximumHeight(window()->height());
         // A menu is a window of its own and takes no colours from the page beneath: it gets the
         // theme's, on an opaque panel (a page's background is the translucent one beneath it).
@@ -218,9 +199,7 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
         const QString current = pickSettings().searchLanguage();
         QAction* chosen = nullptr;
         for (const QString& code : QStringList{QString()} + offeredSearchLanguages()) {
-            QAction* action = menu->addAction(searchLanguageLabel(code));
-            action->setData(code);
-            action->setCheckable(true);
+            QAction* action = menu->addChoice(searchLanguageLabel(code), code);
             action->setChecked(code == current);
             connect(action, &QAction::triggered, this, [code] {
                 ignoreFailure(pickSettings().setSearchLanguage(code), lcSettings(),
@@ -228,10 +207,8 @@ void SettingsPage::addPickingRows(QVBoxLayout* list) {
             });
             if (code == current) chosen = action;
         }
-        // The current choice over the row, as a drop-down list opens: among some 130 languages
-        // it would otherwise be scrolled out of sight, and the keys start from it.
-        if (chosen) menu->setActiveAction(chosen);
-        menu->popup(languageRow->mapToGlobal(QPoint(0, 0)), chosen);
+        // The current choice over the row, as a drop-down list opens, and the keys start from it.
+        menu->popUpAt(languageRow->mapToGlobal(QPoint(0, 0)), chosen);
     });
     list->addWidget(languageRow);
     languageRow_ = languageRow;
