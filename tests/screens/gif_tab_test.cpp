@@ -157,6 +157,14 @@ class GifTabTest : public ScreenTest {
     QStringList shown() const { return tab->results()->addresses(); }
     bool showsTiles() const { return !tab->results()->loading(); }
     void type(const QString& text) { QTest::keyClicks(tab->searchField(), text); }
+    // A base address on this machine where nothing listens: a port taken and given back.
+    static QUrl unreachableBase() {
+        QTcpServer closed;
+        if (!closed.listen(QHostAddress::LocalHost)) return {};
+        const quint16 port = closed.serverPort();
+        closed.close();
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/v2").arg(port));
+    }
     // Commits the search text now rather than half a second later.
     void settle() {
         ASSERT_TRUE(waitUntil([&] { return !tab->searchText()->pending(); }));
@@ -414,11 +422,7 @@ TEST_F(GifTabTest, WithoutKeysTheTabSaysSoAndAsksNothing) {
 
 TEST_F(GifTabTest, AServiceThatCannotBeReachedSaysSoInItsLineAndTheOtherStillShows) {
     // Tenor at a port where nothing listens.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString deadBase = QStringLiteral("http://127.0.0.1:%1/v2").arg(closed.serverPort());
-    closed.close();
-    TenorClient unreachable{QStringLiteral("tk"), QUrl(deadBase), manager};
+    TenorClient unreachable{QStringLiteral("tk"), unreachableBase(), manager};
     open(true, &unreachable);
 
     ASSERT_TRUE(waitUntil([&] { return tab->failureLine(GifService::tenor)->isVisible(); }));
@@ -536,11 +540,7 @@ TEST_F(GifTabTest, EverySearchEndsInItsResultsNothingFoundOrAFailureNeverInAnoth
 
 // The line tells why a service gave nothing, and never shows its key.
 TEST_F(GifTabTest, AFailureLineSaysWhetherTheServiceWasUnreachableRefusedTheKeyOrFailed) {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString deadBase = QStringLiteral("http://127.0.0.1:%1/v2").arg(closed.serverPort());
-    closed.close();
-    TenorClient unreachable{QStringLiteral("tk"), QUrl(deadBase), manager};
+    TenorClient unreachable{QStringLiteral("tk"), unreachableBase(), manager};
     struct Case {
         int status; // 0: nothing listens
         const char* line;

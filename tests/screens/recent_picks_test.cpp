@@ -82,6 +82,14 @@ class RecentPicksTest : public ScreenTest {
         return tab;
     }
 
+    // The emoji tab with three recent picks (rows 5, 3 and 1 of the table, the last picked first).
+    EmojiTab* showWithThreeRecent() {
+        PickSettings& s = loadSettings();
+        for (const auto& e : {emojiTable()[5], emojiTable()[3], emojiTable()[1]})
+            s.addRecent(RecentList::emoji, text(e.emoji));
+        return show<EmojiTab>();
+    }
+
     // Picks the grid's cell with Control held, so that the window stays.
     static void pickWithControl(ResultGrid* grid, int index, FakePlatform& fake) {
         fake.keyboard.held = {HeldKey::control};
@@ -178,10 +186,7 @@ TEST_F(RecentPicksTest, PicksShowNewestFirstAtTheNextShowingWhileTheSearchIsEmpt
 }
 
 TEST_F(RecentPicksTest, ArrowsMoveBetweenTheFieldTheRecentRowAndTheGrid) {
-    PickSettings& s = loadSettings();
-    for (const auto& e : {emojiTable()[5], emojiTable()[3], emojiTable()[1]})
-        s.addRecent(RecentList::emoji, text(e.emoji));
-    EmojiTab* tab = show<EmojiTab>();
+    EmojiTab* tab = showWithThreeRecent();
     ASSERT_TRUE(tab->showsRecent());
     ResultGrid* recent = tab->recentGrid();
     ResultGrid* grid = tab->grid();
@@ -207,10 +212,7 @@ TEST_F(RecentPicksTest, ArrowsMoveBetweenTheFieldTheRecentRowAndTheGrid) {
 // The recent row is one row: paging and End go on into the grid, and the grid, scrolled by the
 // keyboard, never shows a row cut under the row pinned above it.
 TEST_F(RecentPicksTest, PagingFromTheRecentRowGoesIntoTheGridWhichShowsWholeRows) {
-    PickSettings& s = loadSettings();
-    for (const auto& e : {emojiTable()[5], emojiTable()[3], emojiTable()[1]})
-        s.addRecent(RecentList::emoji, text(e.emoji));
-    EmojiTab* tab = show<EmojiTab>();
+    EmojiTab* tab = showWithThreeRecent();
     ASSERT_TRUE(tab->showsRecent());
     ResultGrid* recent = tab->recentGrid();
     ResultGrid* grid = tab->grid();
